@@ -1,0 +1,63 @@
+# vekra_add_library(<name> SOURCES ... [WINDOWS_SOURCES ...] [POSIX_SOURCES ...])
+#
+# Builds the shared library vekra_<name> (alias vekra::<name>) from <name>/src.
+# Nothing leaves it but what its export list names: src/vekra_<name>.def on
+# Windows (which also pins the ordinals), src/vekra_<name>.map on ELF; every
+# other symbol is hidden.
+#
+# It also defines vekra_<name>_testable, a static library of the same sources
+# without the platform layer, so tests can link their own stand-in for it.
+
+function(vekra_target_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -pedantic -Wconversion -Wshadow)
+  if(VEKRA_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+function(vekra_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;WINDOWS_SOURCES;POSIX_SOURCES" ${ARGN})
+  string(TOUPPER ${name} upper)
+  set(target vekra_${name})
+  set(src ${CMAKE_CURRENT_SOURCE_DIR}/src)
+
+  if(WIN32)
+    set(platform_sources ${ARG_WINDOWS_SOURCES})
+  else()
+    set(platform_sources ${ARG_POSIX_SOURCES})
+  endif()
+
+  add_library(${target} SHARED ${ARG_SOURCES} ${platform_sources})
+  add_library(vekra::${name} ALIAS ${target})
+  target_include_directories(${target} PUBLIC
+    $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  target_compile_features(${target} PUBLIC cxx_std_11)
+  target_compile_definitions(${target} PRIVATE VEKRA_${upper}_BUILDING)
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    EXPORT_NAME ${name}
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR})
+  vekra_target_warnings(${target})
+
+  if(WIN32)
+    # vekra_system.dll rather than libvekra_system.dll: the name callers load.
+    set_target_properties(${target} PROPERTIES PREFIX "")
+    target_sources(${target} PRIVATE ${src}/${target}.def)
+  else()
+    target_link_options(${target} PRIVATE
+      -Wl,--version-script=${src}/${target}.map -Wl,--no-undefined)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${src}/${target}.map)
+  endif()
+
+  if(VEKRA_BUILD_TESTS AND ARG_WINDOWS_SOURCES)
+    add_library(${target}_testable STATIC ${ARG_SOURCES})
+    target_include_directories(${target}_testable PUBLIC
+      ${CMAKE_CURRENT_SOURCE_DIR}/include ${src})
+    target_compile_definitions(${target}_testable PUBLIC VEKRA_${upper}_STATIC)
+    target_compile_features(${target}_testable PUBLIC cxx_std_11)
+    vekra_target_warnings(${target}_testable)
+  endif()
+endfunction()

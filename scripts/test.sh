@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs the whole test suite on every preset: native Linux (plain, ASan+UBSan,
+# TSan) and 32-bit Windows under Wine. Usage: scripts/test.sh [preset...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+"$root/scripts/setup-toolchain.sh"
+. "$root/scripts/wine-session.sh"
+trap wine_stop EXIT
+
+presets=("$@")
+[ "${#presets[@]}" -gt 0 ] || presets=(host host-asan host-tsan mingw32)
+jobs=$(nproc)
+
+for preset in "${presets[@]}"; do
+  echo "== $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  if [ "$preset" = mingw32 ]; then
+    wine_start "$root/build/mingw32/wineprefix"
+  fi
+  ctest --preset "$preset" -j "$jobs"
+  if [ "$preset" = mingw32 ]; then
+    wine_stop
+  fi
+done

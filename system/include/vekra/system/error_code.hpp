@@ -1,0 +1,310 @@
+// vekra/system/error_code.hpp
+// -----------------------------------------------------------------------------
+//
+// One vocabulary for errors. An `error_code` is a number as some facility
+// reported it, tagged with the `error_category` that gives the number its
+// meaning; an `error_condition` has the same shape and names a portable
+// condition that codes are compared with.
+//
+// Two categories are built into vekra_system, and each exists exactly once per
+// process:
+//
+//   * `generic_category()`, named "generic": the errno numbers of the C
+//     runtime library the program runs on;
+//   * `system_category()`, named "system": Windows error codes. Its
+//     `default_error_condition` maps 75 Windows codes (and the failure HRESULTs
+//     that wrap them) onto generic conditions, so that ERROR_ACCESS_DENIED
+//     compares equal to EACCES.
+//
+// The records and their comparisons are compiled into the caller from this
+// header; the library supplies the category objects. The record layout (the
+// value, then the category's address) and the order of `error_category`'s
+// virtual operations are shared between separately built code and never
+// change.
+//
+// Example:
+//
+//   vekra::system::error_code ec(static_cast<int>(GetLastError()),
+//                                vekra::system::system_category());
+//   if (ec == vekra::system::error_condition(EACCES,
+//                                            vekra::system::generic_category())) {
+//     std::fprintf(stderr, "denied: %s\n", ec.message().c_str());
+//   }
+
+#ifndef VEKRA_SYSTEM_ERROR_CODE_HPP_
+#define VEKRA_SYSTEM_ERROR_CODE_HPP_
+
+#include <functional>
+#include <string>
+#include <type_traits>
+
+// VEKRA_SYSTEM_API marks what vekra_system exports. The build defines
+// VEKRA_SYSTEM_BUILDING (the export list itself is the module-definition file
+// on Windows and the version script on ELF); VEKRA_SYSTEM_STATIC links the
+// sources into a program directly.
+#if defined(VEKRA_SYSTEM_STATIC) || (defined(_WIN32) && defined(VEKRA_SYSTEM_BUILDING))
+#define VEKRA_SYSTEM_API
+#elif defined(_WIN32)
+#define VEKRA_SYSTEM_API __declspec(dllimport)
+#else
+#define VEKRA_SYSTEM_API __attribute__((visibility("default")))
+#endif
+
+namespace vekra {
+namespace noncopyable_ {
+
+// noncopyable
+//
+// Empty base that forbids copying and assigning every class derived from it.
+class noncopyable {
+ public:
+  noncopyable(const noncopyable&) = delete;
+  noncopyable& operator=(const noncopyable&) = delete;
+
+ protected:
+  constexpr noncopyable() noexcept {}
+  ~noncopyable() = default;
+};
+
+}  // namespace noncopyable_
+
+namespace system {
+
+class error_code;
+class error_condition;
+
+// error_category
+//
+// The interface every category implements. A category is identified by its
+// object: two categories are the same exactly when they are the same object,
+// whatever their names. Categories hold no data, are never copied, and are
+// passed by reference.
+//
+// The virtual operations are laid out in the order declared here, and callers
+// depend on it. Do not add, remove or reorder them.
+//
+// Thread safety: every operation is const and may run on any number of threads
+// at once.
+//
+// Example (a category of the caller's own):
+//
+//   class http_category final : public vekra::system::error_category {
+//    public:
+//     const char* name() const noexcept override { return "http"; }
+//     std::string message(int status) const override { ... }
+//   };
+class error_category : public noncopyable_::noncopyable {
+ public:
+  virtual ~error_category() {}
+
+  // Static, NUL-terminated text; never null.
+  virtual const char* name() const noexcept = 0;
+
+  // The text for `value`. Any value is accepted; the only failure is the
+  // allocation of the result, which throws std::bad_alloc.
+  virtual std::string message(int value) const = 0;
+
+  // The portable condition for `value`. This body returns `value` in this
+  // category unchanged.
+  virtual error_condition default_error_condition(int value) const noexcept;
+
+  // Whether code `code` of this category means `condition`: compares
+  // `condition` with this category's own default condition for `code`.
+  virtual bool equivalent(int code, const error_condition& condition) const noexcept;
+
+  // Whether `code` means condition `condition` of this category: true only
+  // for a code of this very category with that value. No mapping happens.
+  virtual bool equivalent(const error_code& code, int condition) const noexcept;
+
+  friend bool operator==(const error_category& a, const error_category& b) noexcept {
+    return &a == &b;
+  }
+  friend bool operator!=(const error_category& a, const error_category& b) noexcept {
+    return &a != &b;
+  }
+  // An arbitrary but consistent order, for ordered containers.
+  friend bool operator<(const error_category& a, const error_category& b) noexcept {
+    return std::less<const error_category*>()(&a, &b);
+  }
+
+ protected:
+  constexpr error_category() noexcept {}
+};
+
+// generic_category()
+//
+// The category of errno values, named "generic". Every call returns the same
+// object. Thread-safe.
+VEKRA_SYSTEM_API const error_category& generic_category() noexcept;
+
+// system_category()
+//
+// The category of Windows error codes, named "system". Every call returns the
+// same object. Thread-safe.
+VEKRA_SYSTEM_API const error_category& system_category() noexcept;
+
+// error_condition
+//
+// A portable condition: a value and the category that defines it. A plain
+// value; copying copies the two fields. Two conditions are equal when they
+// name the same category object and the same value.
+//
+// Example:
+//
+//   const vekra::system::error_condition denied(EACCES, vekra::system::generic_category());
+class error_condition {
+ public:
+  // No error: 0 in the generic category.
+  error_condition() noexcept : value_(0), category_(&generic_category()) {}
+  constexpr error_condition(int value, const error_category& category) noexcept
+      : value_(value), category_(&category) {}
+
+  void assign(int value, const error_category& category) noexcept {
+    value_ = value;
+    category_ = &category;
+  }
+  void clear() noexcept { assign(0, generic_category()); }
+
+  int value() const noexcept { return value_; }
+  const error_category& category() const noexcept { return *category_; }
+  std::string message() const { return category_->message(value_); }
+
+  // True when the value is not 0.
+  explicit operator bool() const noexcept { return value_ != 0; }
+
+ private:
+  // Field order and types are part of the binary interface.
+  int value_;
+  const error_category* category_;
+};
+
+// error_code
+//
+// An error as some facility reported it: a value and the category that defines
+// it. A plain value with the same layout as `error_condition`.
+//
+// Compare codes with codes to ask "is this the same report?", and a code with a
+// condition to ask "does this report mean that condition?": the latter asks
+// both categories through `equivalent`.
+//
+// Example:
+//
+//   vekra::system::error_code ec(5, vekra::system::system_category());
+//   ec.message();                  // the operating system's text for code 5
+//   ec.default_error_condition();  // EACCES in the generic category
+class error_code {
+ public:
+  // No error: 0 in the system category.
+  error_code() noexcept : value_(0), category_(&system_category()) {}
+  constexpr error_code(int value, const error_category& category) noexcept
+      : value_(value), category_(&category) {}
+
+  void assign(int value, const error_category& category) noexcept {
+    value_ = value;
+    category_ = &category;
+  }
+  void clear() noexcept { assign(0, system_category()); }
+
+  int value() const noexcept { return value_; }
+  const error_category& category() const noexcept { return *category_; }
+  error_condition default_error_condition() const noexcept {
+    return category_->default_error_condition(value_);
+  }
+  std::string message() const { return category_->message(value_); }
+
+  // True when the value is not 0.
+  explicit operator bool() const noexcept { return value_ != 0; }
+
+ private:
+  // Field order and types are part of the binary interface.
+  int value_;
+  const error_category* category_;
+};
+
+// throws
+//
+// An error_code object exported by the library and set to (0, system
+// category) when it loads. The library never touches it again; functions of
+// callers can take `error_code& ec = throws` and treat "ec is throws" as "report
+// by exception". Not synchronised.
+VEKRA_SYSTEM_API extern error_code throws;
+
+// Comparisons. Records of one kind are equal when they name the same category
+// object and the same value; `<` orders by category, then value.
+
+inline bool operator==(const error_code& a, const error_code& b) noexcept {
+  return a.category() == b.category() && a.value() == b.value();
+}
+inline bool operator!=(const error_code& a, const error_code& b) noexcept { return !(a == b); }
+inline bool operator<(const error_code& a, const error_code& b) noexcept {
+  return a.category() < b.category() ||
+         (a.category() == b.category() && a.value() < b.value());
+}
+
+inline bool operator==(const error_condition& a, const error_condition& b) noexcept {
+  return a.category() == b.category() && a.value() == b.value();
+}
+inline bool operator!=(const error_condition& a, const error_condition& b) noexcept {
+  return !(a == b);
+}
+inline bool operator<(const error_condition& a, const error_condition& b) noexcept {
+  return a.category() < b.category() ||
+         (a.category() == b.category() && a.value() < b.value());
+}
+
+// A code equals a condition when either category says so: the code's category
+// maps the code onto the condition, or the condition's category recognises the
+// code.
+inline bool operator==(const error_code& code, const error_condition& condition) noexcept {
+  return code.category().equivalent(code.value(), condition) ||
+         condition.category().equivalent(code, condition.value());
+}
+inline bool operator==(const error_condition& condition, const error_code& code) noexcept {
+  return code == condition;
+}
+inline bool operator!=(const error_code& code, const error_condition& condition) noexcept {
+  return !(code == condition);
+}
+inline bool operator!=(const error_condition& condition, const error_code& code) noexcept {
+  return !(code == condition);
+}
+
+// -----------------------------------------------------------------------------
+// Implementation details
+// -----------------------------------------------------------------------------
+
+// The base bodies live here rather than in the library: categories defined
+// outside it need them, and the library exports none of error_category's
+// operations.
+
+inline error_condition error_category::default_error_condition(int value) const noexcept {
+  return error_condition(value, *this);
+}
+
+inline bool error_category::equivalent(int code, const error_condition& condition) const noexcept {
+  return default_error_condition(code) == condition;
+}
+
+inline bool error_category::equivalent(const error_code& code, int condition) const noexcept {
+  return code.category() == *this && code.value() == condition;
+}
+
+// The records are shared by address with separately built code: a 32-bit
+// value at offset 0, then the category's address, and nothing else.
+static_assert(sizeof(int) == 4, "error values are 32 bits");
+static_assert(std::is_standard_layout<error_code>::value &&
+                  std::is_standard_layout<error_condition>::value,
+              "records must keep their declared field order");
+static_assert(sizeof(error_code) == 2 * sizeof(void*) && alignof(error_code) == alignof(void*),
+              "error_code is a value followed by a pointer");
+static_assert(sizeof(error_condition) == 2 * sizeof(void*) &&
+                  alignof(error_condition) == alignof(void*),
+              "error_condition is a value followed by a pointer");
+static_assert(std::is_trivially_copyable<error_code>::value &&
+                  std::is_trivially_copyable<error_condition>::value,
+              "records are plain values");
+
+}  // namespace system
+}  // namespace vekra
+
+#endif  // VEKRA_SYSTEM_ERROR_CODE_HPP_

@@ -1,0 +1,36 @@
+// The real services: msvcrt's strerror and KERNEL32's FormatMessageA and
+// LocalFree.
+#include "platform/platform.hpp"
+
+#include <windows.h>
+
+#include <cstring>
+
+namespace vekra {
+namespace system {
+namespace platform {
+
+static_assert(format_message_allocate_buffer == FORMAT_MESSAGE_ALLOCATE_BUFFER &&
+                  format_message_ignore_inserts == FORMAT_MESSAGE_IGNORE_INSERTS &&
+                  format_message_from_system == FORMAT_MESSAGE_FROM_SYSTEM &&
+                  lang_user_default == MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+              "FormatMessageA constants");
+
+const char* errno_text(int value) noexcept { return std::strerror(value); }
+
+std::uint32_t format_message(std::uint32_t flags, const void* source, std::uint32_t message_id,
+                             std::uint32_t language_id, char* buffer, std::uint32_t size,
+                             void* arguments) noexcept {
+  return FormatMessageA(flags, source, message_id, language_id, buffer, size,
+                        static_cast<va_list*>(arguments));
+}
+
+void local_free(void* memory) noexcept { LocalFree(memory); }
+
+}  // namespace platform
+}  // namespace system
+}  // namespace vekra
+
+// The library's own entry routine has nothing to do: the runtime runs the
+// load-time initialiser and the teardown list around it.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
