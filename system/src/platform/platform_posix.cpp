@@ -3,10 +3,10 @@
 // text in the platform's own form (ending in ".\r\n") for every code the
 // condition mapping knows, in a buffer the caller releases with local_free;
 // any other code fails.
-#include "platform/platform.hpp"
-
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/platform.hpp"
 
 namespace vekra {
 namespace system {
@@ -109,8 +109,7 @@ const char* find_message(std::uint32_t code) noexcept {
 const char* errno_text(int value) noexcept { return std::strerror(value); }
 
 std::uint32_t format_message(std::uint32_t flags, const void*, std::uint32_t message_id,
-                             std::uint32_t, char* buffer, std::uint32_t,
-                             void*) noexcept {
+                             std::uint32_t, char* buffer, std::uint32_t, void*) noexcept {
   const std::uint32_t required = format_message_allocate_buffer | format_message_from_system;
   const char* text = find_message(message_id);
   if ((flags & required) != required || buffer == nullptr || text == nullptr) return 0;

@@ -1,10 +1,10 @@
 // The real services: msvcrt's strerror and KERNEL32's FormatMessageA and
 // LocalFree.
-#include "platform/platform.hpp"
-
 #include <windows.h>
 
 #include <cstring>
+
+#include "platform/platform.hpp"
 
 namespace vekra {
 namespace system {

@@ -237,8 +237,7 @@ inline bool operator==(const error_code& a, const error_code& b) noexcept {
 }
 inline bool operator!=(const error_code& a, const error_code& b) noexcept { return !(a == b); }
 inline bool operator<(const error_code& a, const error_code& b) noexcept {
-  return a.category() < b.category() ||
-         (a.category() == b.category() && a.value() < b.value());
+  return a.category() < b.category() || (a.category() == b.category() && a.value() < b.value());
 }
 
 inline bool operator==(const error_condition& a, const error_condition& b) noexcept {
@@ -248,8 +247,7 @@ inline bool operator!=(const error_condition& a, const error_condition& b) noexc
   return !(a == b);
 }
 inline bool operator<(const error_condition& a, const error_condition& b) noexcept {
-  return a.category() < b.category() ||
-         (a.category() == b.category() && a.value() < b.value());
+  return a.category() < b.category() || (a.category() == b.category() && a.value() < b.value());
 }
 
 // A code equals a condition when either category says so: the code's category

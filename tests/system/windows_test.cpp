@@ -1,0 +1,104 @@
+// Against the real operating system: its message texts, and failures produced
+// by real Windows calls.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <cerrno>
+#include <string>
+
+#include "vekra/system/error_code.hpp"
+
+namespace {
+
+using vekra::system::error_code;
+using vekra::system::error_condition;
+using vekra::system::generic_category;
+using vekra::system::system_category;
+
+std::string raw_text(DWORD code) {
+  char* buffer = nullptr;
+  const DWORD stored = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&buffer), 0,
+      nullptr);
+  std::string text = stored != 0 ? std::string(buffer) : std::string();
+  LocalFree(buffer);
+  return text;
+}
+
+TEST(WindowsMessages, OperatingSystemTextsComeBackTrimmed) {
+  for (DWORD code : {2ul, 5ul, 32ul, 10061ul}) {
+    const std::string raw = raw_text(code);
+    ASSERT_GE(raw.size(), 3u) << code;
+    ASSERT_EQ(raw.substr(raw.size() - 3), ".\r\n") << code;
+    EXPECT_EQ(system_category().message(static_cast<int>(code)), raw.substr(0, raw.size() - 3));
+  }
+  // An HRESULT goes to the platform as its 32-bit pattern.
+  const DWORD hresult = 0x80070005;
+  const std::string raw = raw_text(hresult);
+  if (raw.empty()) {
+    EXPECT_EQ(system_category().message(static_cast<int>(hresult)), "Unknown error");
+  } else {
+    EXPECT_EQ(system_category().message(static_cast<int>(hresult)).back() == '.', false);
+  }
+}
+
+error_code last_error() { return error_code(static_cast<int>(GetLastError()), system_category()); }
+
+TEST(WindowsFailures, CompareEqualToTheirGenericConditions) {
+  char temp[MAX_PATH];
+  ASSERT_NE(GetTempPathA(MAX_PATH, temp), 0u);
+  const std::string missing_file = std::string(temp) + "vekra-no-such-file.txt";
+  HANDLE file = CreateFileA(missing_file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_EQ(file, INVALID_HANDLE_VALUE);
+  const error_code no_file = last_error();
+  EXPECT_EQ(no_file.value(), ERROR_FILE_NOT_FOUND);
+  EXPECT_TRUE(no_file == error_condition(ENOENT, generic_category()));
+  EXPECT_TRUE(error_code(static_cast<int>(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)),
+                         system_category()) == error_condition(ENOENT, generic_category()));
+
+  const std::string missing_path = std::string(temp) + "vekra-no-such-dir\\file.txt";
+  file = CreateFileA(missing_path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_EQ(file, INVALID_HANDLE_VALUE);
+  const error_code no_path = last_error();
+  EXPECT_EQ(no_path.value(), ERROR_PATH_NOT_FOUND);
+  EXPECT_TRUE(no_path == error_condition(ENOENT, generic_category()));
+
+  const std::string directory = std::string(temp) + "vekra-existing-dir";
+  CreateDirectoryA(directory.c_str(), nullptr);
+  ASSERT_EQ(CreateDirectoryA(directory.c_str(), nullptr), FALSE);
+  EXPECT_TRUE(last_error() == error_condition(EEXIST, generic_category()));
+  RemoveDirectoryA(directory.c_str());
+}
+
+TEST(WindowsFailures, RefusedConnectionOnLoopback) {
+  WSADATA data;
+  ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+  // A port that was free a moment ago and has no listener now.
+  SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  ASSERT_NE(probe, INVALID_SOCKET);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  int length = sizeof address;
+  ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  closesocket(probe);
+
+  SOCKET client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  ASSERT_NE(client, INVALID_SOCKET);
+  ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), SOCKET_ERROR);
+  const error_code refused(WSAGetLastError(), system_category());
+  closesocket(client);
+  WSACleanup();
+  EXPECT_EQ(refused.value(), WSAECONNREFUSED);
+  EXPECT_TRUE(refused == error_condition(ECONNREFUSED, generic_category()));
+  EXPECT_EQ(ECONNREFUSED, 107);
+}
+
+}  // namespace
