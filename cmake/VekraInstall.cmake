@@ -1,0 +1,41 @@
+# Install rules: headers, libraries, a CMake package with a version file,
+# pkg-config files, and on Windows the GCC runtime DLLs that our DLLs import,
+# so that the installed bin/ runs as it is.
+include(CMakePackageConfigHelpers)
+
+set(VEKRA_COMPONENTS "")
+foreach(component system atomic)
+  if(TARGET vekra_${component})
+    list(APPEND VEKRA_COMPONENTS ${component})
+  endif()
+endforeach()
+
+set(VEKRA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vekra)
+
+foreach(component ${VEKRA_COMPONENTS})
+  install(TARGETS vekra_${component} EXPORT vekra_${component}_targets
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${component}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(EXPORT vekra_${component}_targets NAMESPACE vekra::
+    FILE vekra_${component}-targets.cmake DESTINATION ${VEKRA_CMAKE_DIR})
+
+  set(VEKRA_PC_NAME vekra_${component})
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/vekra.pc.in
+    ${PROJECT_BINARY_DIR}/pkgconfig/vekra_${component}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/vekra_${component}.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endforeach()
+
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/vekraConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/vekraConfig.cmake INSTALL_DESTINATION ${VEKRA_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/vekraConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/vekraConfig.cmake ${PROJECT_BINARY_DIR}/vekraConfigVersion.cmake
+  DESTINATION ${VEKRA_CMAKE_DIR})
+
+if(VEKRA_RUNTIME_DLLS)
+  install(FILES ${VEKRA_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()

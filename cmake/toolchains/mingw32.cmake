@@ -13,7 +13,8 @@ set(CMAKE_FIND_ROOT_PATH /usr/${VEKRA_MINGW_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Packages may also come from a prefix of the user's, such as an installed vekra.
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
 # The GCC runtime is linked as DLLs into every module. With DW2 unwinding an
 # exception can only travel from one module into another when both share one

@@ -74,158 +74,82 @@ class system_error_category final : public error_category {
 // meaning. Rows name errno constants, so each C runtime gets its own numbers.
 int generic_value_for(int code) noexcept {
   switch (code) {
-    case 0:
-      return 0;  // ERROR_SUCCESS
-    case 1:
-      return ENOSYS;  // ERROR_INVALID_FUNCTION
-    case 2:
-      return ENOENT;  // ERROR_FILE_NOT_FOUND
-    case 3:
-      return ENOENT;  // ERROR_PATH_NOT_FOUND
-    case 4:
-      return EMFILE;  // ERROR_TOO_MANY_OPEN_FILES
-    case 5:
-      return EACCES;  // ERROR_ACCESS_DENIED
-    case 6:
-      return EINVAL;  // ERROR_INVALID_HANDLE
-    case 8:
-      return ENOMEM;  // ERROR_NOT_ENOUGH_MEMORY
-    case 12:
-      return EACCES;  // ERROR_INVALID_ACCESS
-    case 14:
-      return ENOMEM;  // ERROR_OUTOFMEMORY
-    case 15:
-      return ENODEV;  // ERROR_INVALID_DRIVE
-    case 16:
-      return EACCES;  // ERROR_CURRENT_DIRECTORY
-    case 17:
-      return EXDEV;  // ERROR_NOT_SAME_DEVICE
-    case 19:
-      return EACCES;  // ERROR_WRITE_PROTECT
-    case 20:
-      return ENODEV;  // ERROR_BAD_UNIT
-    case 21:
-      return EAGAIN;  // ERROR_NOT_READY
-    case 25:
-      return EIO;  // ERROR_SEEK
-    case 29:
-      return EIO;  // ERROR_WRITE_FAULT
-    case 30:
-      return EIO;  // ERROR_READ_FAULT
-    case 32:
-      return EACCES;  // ERROR_SHARING_VIOLATION
-    case 33:
-      return ENOLCK;  // ERROR_LOCK_VIOLATION
-    case 39:
-      return ENOSPC;  // ERROR_HANDLE_DISK_FULL
-    case 55:
-      return ENODEV;  // ERROR_DEV_NOT_EXIST
-    case 80:
-      return EEXIST;  // ERROR_FILE_EXISTS
-    case 82:
-      return EACCES;  // ERROR_CANNOT_MAKE
-    case 110:
-      return EIO;  // ERROR_OPEN_FAILED
-    case 111:
-      return ENAMETOOLONG;  // ERROR_BUFFER_OVERFLOW
-    case 112:
-      return ENOSPC;  // ERROR_DISK_FULL
-    case 123:
-      return EINVAL;  // ERROR_INVALID_NAME
-    case 131:
-      return EINVAL;  // ERROR_NEGATIVE_SEEK
-    case 142:
-      return EBUSY;  // ERROR_BUSY_DRIVE
-    case 145:
-      return ENOTEMPTY;  // ERROR_DIR_NOT_EMPTY
-    case 170:
-      return EBUSY;  // ERROR_BUSY
-    case 183:
-      return EEXIST;  // ERROR_ALREADY_EXISTS
-    case 212:
-      return ENOLCK;  // ERROR_LOCKED
-    case 267:
-      return EINVAL;  // ERROR_DIRECTORY
-    case 995:
-      return ECANCELED;  // ERROR_OPERATION_ABORTED
-    case 998:
-      return EACCES;  // ERROR_NOACCESS
-    case 1011:
-      return EIO;  // ERROR_CANTOPEN
-    case 1012:
-      return EIO;  // ERROR_CANTREAD
-    case 1013:
-      return EIO;  // ERROR_CANTWRITE
-    case 1237:
-      return EAGAIN;  // ERROR_RETRY
-    case 2401:
-      return EBUSY;  // ERROR_OPEN_FILES
-    case 2404:
-      return EBUSY;  // ERROR_DEVICE_IN_USE
-    case 10004:
-      return EINTR;  // WSAEINTR
-    case 10009:
-      return EBADF;  // WSAEBADF
-    case 10013:
-      return EACCES;  // WSAEACCES
-    case 10014:
-      return EFAULT;  // WSAEFAULT
-    case 10022:
-      return EINVAL;  // WSAEINVAL
-    case 10024:
-      return EMFILE;  // WSAEMFILE
-    case 10035:
-      return EWOULDBLOCK;  // WSAEWOULDBLOCK
-    case 10036:
-      return EINPROGRESS;  // WSAEINPROGRESS
-    case 10037:
-      return EALREADY;  // WSAEALREADY
-    case 10038:
-      return ENOTSOCK;  // WSAENOTSOCK
-    case 10039:
-      return EDESTADDRREQ;  // WSAEDESTADDRREQ
-    case 10040:
-      return EMSGSIZE;  // WSAEMSGSIZE
-    case 10041:
-      return EPROTOTYPE;  // WSAEPROTOTYPE
-    case 10042:
-      return ENOPROTOOPT;  // WSAENOPROTOOPT
-    case 10043:
-      return EPROTONOSUPPORT;  // WSAEPROTONOSUPPORT
-    case 10045:
-      return EOPNOTSUPP;  // WSAEOPNOTSUPP
-    case 10047:
-      return EAFNOSUPPORT;  // WSAEAFNOSUPPORT
-    case 10048:
-      return EADDRINUSE;  // WSAEADDRINUSE
-    case 10049:
-      return EADDRNOTAVAIL;  // WSAEADDRNOTAVAIL
-    case 10050:
-      return ENETDOWN;  // WSAENETDOWN
-    case 10051:
-      return ENETUNREACH;  // WSAENETUNREACH
-    case 10052:
-      return ENETRESET;  // WSAENETRESET
-    case 10053:
-      return ECONNABORTED;  // WSAECONNABORTED
-    case 10054:
-      return ECONNRESET;  // WSAECONNRESET
-    case 10055:
-      return ENOBUFS;  // WSAENOBUFS
-    case 10056:
-      return EISCONN;  // WSAEISCONN
-    case 10057:
-      return ENOTCONN;  // WSAENOTCONN
-    case 10060:
-      return ETIMEDOUT;  // WSAETIMEDOUT
-    case 10061:
-      return ECONNREFUSED;  // WSAECONNREFUSED
-    case 10063:
-      return ENAMETOOLONG;  // WSAENAMETOOLONG
-    case 10065:
-      return EHOSTUNREACH;  // WSAEHOSTUNREACH
-    default:
-      return -1;
+    case 0: return 0;                    // ERROR_SUCCESS
+    case 1: return ENOSYS;               // ERROR_INVALID_FUNCTION
+    case 2: return ENOENT;               // ERROR_FILE_NOT_FOUND
+    case 3: return ENOENT;               // ERROR_PATH_NOT_FOUND
+    case 4: return EMFILE;               // ERROR_TOO_MANY_OPEN_FILES
+    case 5: return EACCES;               // ERROR_ACCESS_DENIED
+    case 6: return EINVAL;               // ERROR_INVALID_HANDLE
+    case 8: return ENOMEM;               // ERROR_NOT_ENOUGH_MEMORY
+    case 12: return EACCES;              // ERROR_INVALID_ACCESS
+    case 14: return ENOMEM;              // ERROR_OUTOFMEMORY
+    case 15: return ENODEV;              // ERROR_INVALID_DRIVE
+    case 16: return EACCES;              // ERROR_CURRENT_DIRECTORY
+    case 17: return EXDEV;               // ERROR_NOT_SAME_DEVICE
+    case 19: return EACCES;              // ERROR_WRITE_PROTECT
+    case 20: return ENODEV;              // ERROR_BAD_UNIT
+    case 21: return EAGAIN;              // ERROR_NOT_READY
+    case 25: return EIO;                 // ERROR_SEEK
+    case 29: return EIO;                 // ERROR_WRITE_FAULT
+    case 30: return EIO;                 // ERROR_READ_FAULT
+    case 32: return EACCES;              // ERROR_SHARING_VIOLATION
+    case 33: return ENOLCK;              // ERROR_LOCK_VIOLATION
+    case 39: return ENOSPC;              // ERROR_HANDLE_DISK_FULL
+    case 55: return ENODEV;              // ERROR_DEV_NOT_EXIST
+    case 80: return EEXIST;              // ERROR_FILE_EXISTS
+    case 82: return EACCES;              // ERROR_CANNOT_MAKE
+    case 110: return EIO;                // ERROR_OPEN_FAILED
+    case 111: return ENAMETOOLONG;       // ERROR_BUFFER_OVERFLOW
+    case 112: return ENOSPC;             // ERROR_DISK_FULL
+    case 123: return EINVAL;             // ERROR_INVALID_NAME
+    case 131: return EINVAL;             // ERROR_NEGATIVE_SEEK
+    case 142: return EBUSY;              // ERROR_BUSY_DRIVE
+    case 145: return ENOTEMPTY;          // ERROR_DIR_NOT_EMPTY
+    case 170: return EBUSY;              // ERROR_BUSY
+    case 183: return EEXIST;             // ERROR_ALREADY_EXISTS
+    case 212: return ENOLCK;             // ERROR_LOCKED
+    case 267: return EINVAL;             // ERROR_DIRECTORY
+    case 995: return ECANCELED;          // ERROR_OPERATION_ABORTED
+    case 998: return EACCES;             // ERROR_NOACCESS
+    case 1011: return EIO;               // ERROR_CANTOPEN
+    case 1012: return EIO;               // ERROR_CANTREAD
+    case 1013: return EIO;               // ERROR_CANTWRITE
+    case 1237: return EAGAIN;            // ERROR_RETRY
+    case 2401: return EBUSY;             // ERROR_OPEN_FILES
+    case 2404: return EBUSY;             // ERROR_DEVICE_IN_USE
+    case 10004: return EINTR;            // WSAEINTR
+    case 10009: return EBADF;            // WSAEBADF
+    case 10013: return EACCES;           // WSAEACCES
+    case 10014: return EFAULT;           // WSAEFAULT
+    case 10022: return EINVAL;           // WSAEINVAL
+    case 10024: return EMFILE;           // WSAEMFILE
+    case 10035: return EWOULDBLOCK;      // WSAEWOULDBLOCK
+    case 10036: return EINPROGRESS;      // WSAEINPROGRESS
+    case 10037: return EALREADY;         // WSAEALREADY
+    case 10038: return ENOTSOCK;         // WSAENOTSOCK
+    case 10039: return EDESTADDRREQ;     // WSAEDESTADDRREQ
+    case 10040: return EMSGSIZE;         // WSAEMSGSIZE
+    case 10041: return EPROTOTYPE;       // WSAEPROTOTYPE
+    case 10042: return ENOPROTOOPT;      // WSAENOPROTOOPT
+    case 10043: return EPROTONOSUPPORT;  // WSAEPROTONOSUPPORT
+    case 10045: return EOPNOTSUPP;       // WSAEOPNOTSUPP
+    case 10047: return EAFNOSUPPORT;     // WSAEAFNOSUPPORT
+    case 10048: return EADDRINUSE;       // WSAEADDRINUSE
+    case 10049: return EADDRNOTAVAIL;    // WSAEADDRNOTAVAIL
+    case 10050: return ENETDOWN;         // WSAENETDOWN
+    case 10051: return ENETUNREACH;      // WSAENETUNREACH
+    case 10052: return ENETRESET;        // WSAENETRESET
+    case 10053: return ECONNABORTED;     // WSAECONNABORTED
+    case 10054: return ECONNRESET;       // WSAECONNRESET
+    case 10055: return ENOBUFS;          // WSAENOBUFS
+    case 10056: return EISCONN;          // WSAEISCONN
+    case 10057: return ENOTCONN;         // WSAENOTCONN
+    case 10060: return ETIMEDOUT;        // WSAETIMEDOUT
+    case 10061: return ECONNREFUSED;     // WSAECONNREFUSED
+    case 10063: return ENAMETOOLONG;     // WSAENAMETOOLONG
+    case 10065: return EHOSTUNREACH;     // WSAEHOSTUNREACH
+    default: return -1;
   }
 }
 

@@ -1,5 +1,12 @@
 // Against the real operating system: its message texts, and failures produced
 // by real Windows calls.
+// winsock2.h must come before windows.h.
+// clang-format off
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+// clang-format on
+
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winsock2.h>

@@ -1,0 +1,24 @@
+// Both libraries, found through pkg-config: a guarded update of a record,
+// reported through the error vocabulary.
+#include <cerrno>
+#include <cstdio>
+
+#include "vekra/atomic/lockpool.hpp"
+#include "vekra/system/error_code.hpp"
+
+int main() {
+  using vekra::atomics::detail::lockpool;
+  using vekra::system::error_code;
+  using vekra::system::error_condition;
+
+  error_code last;
+  {
+    const lockpool::scoped_lock guard(&last);
+    last.assign(2, vekra::system::system_category());  // ERROR_FILE_NOT_FOUND
+    lockpool::thread_fence();
+  }
+  const bool missing = last == error_condition(ENOENT, vekra::system::generic_category());
+  std::printf("%s:%d means ENOENT: %s\n", last.category().name(), last.value(),
+              missing ? "yes" : "no");
+  return missing ? 0 : 1;
+}
