@@ -28,6 +28,24 @@ class local_free_guard {
 
 const char unknown_error_text[] = "Unknown error";
 
+// Holds a category for the life of the library. Its teardown, registered when
+// the accessor first runs, is empty and leaves the category as it was: other
+// modules may still reach the object while the library is mapped, after the
+// teardown list has run, and a real destructor could leave its vtable pointer
+// at the abstract base's.
+template <typename Category>
+class category_holder {
+ public:
+  category_holder() noexcept : category() {}
+  category_holder(const category_holder&) = delete;
+  category_holder& operator=(const category_holder&) = delete;
+  ~category_holder() {}
+
+  union {
+    Category category;
+  };
+};
+
 class generic_error_category final : public error_category {
  public:
   // Deliberately not constexpr: the object is created by its accessor's first
@@ -179,13 +197,13 @@ error_code start_up() noexcept {
 }  // namespace
 
 const error_category& generic_category() noexcept {
-  static const generic_error_category generic_category_const;
-  return generic_category_const;
+  static const category_holder<generic_error_category> generic_category_const;
+  return generic_category_const.category;
 }
 
 const error_category& system_category() noexcept {
-  static const system_error_category system_category_const;
-  return system_category_const;
+  static const category_holder<system_error_category> system_category_const;
+  return system_category_const.category;
 }
 
 error_code throws = start_up();
