@@ -1,9 +1,10 @@
-# vekra_add_library(<name> SOURCES ... [WINDOWS_SOURCES ...] [POSIX_SOURCES ...])
+# vekra_add_library(<name> [DESCRIPTION <text>] SOURCES ...
+#                   [WINDOWS_SOURCES ...] [POSIX_SOURCES ...])
 #
 # Builds the shared library vekra_<name> (alias vekra::<name>) from <name>/src.
 # Nothing leaves it but what its export list names: src/vekra_<name>.def on
 # Windows (which also pins the ordinals), src/vekra_<name>.map on ELF; every
-# other symbol is hidden.
+# other symbol is hidden. On Windows the DLL carries a version resource.
 #
 # It also defines vekra_<name>_testable, a static library of the same sources
 # without the platform layer, so tests can link their own stand-in for it.
@@ -16,7 +17,7 @@ function(vekra_target_warnings target)
 endfunction()
 
 function(vekra_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;WINDOWS_SOURCES;POSIX_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "DESCRIPTION" "SOURCES;WINDOWS_SOURCES;POSIX_SOURCES" ${ARGN})
   string(TOUPPER ${name} upper)
   set(target vekra_${name})
   set(src ${CMAKE_CURRENT_SOURCE_DIR}/src)
@@ -46,6 +47,11 @@ function(vekra_add_library name)
     # vekra_system.dll rather than libvekra_system.dll: the name callers load.
     set_target_properties(${target} PROPERTIES PREFIX "")
     target_sources(${target} PRIVATE ${src}/${target}.def)
+    set(VEKRA_RC_NAME ${target})
+    set(VEKRA_RC_FILE ${target}.dll)
+    set(VEKRA_RC_DESCRIPTION "${ARG_DESCRIPTION}")
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc @ONLY)
+    target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
   else()
     target_link_options(${target} PRIVATE
       -Wl,--version-script=${src}/${target}.map -Wl,--no-undefined)
