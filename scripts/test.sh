@@ -14,7 +14,7 @@ jobs=$(nproc)
 
 for preset in "${presets[@]}"; do
   echo "== $preset"
-  cmake --preset "$preset" >/dev/null
+  cmake --preset "$preset" -DVEKRA_BUILD_TESTS=ON >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   if [ "$preset" = mingw32 ]; then
     wine_start "$root/build/mingw32/wineprefix"

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds both libraries for both targets, installs them into install/host and
+# install/mingw32, then builds the example program examples/typical_request
+# against each installed tree and runs it: natively, and under Wine with
+# nothing but the installed bin/ to find its DLLs in.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+"$root/scripts/setup-toolchain.sh"
+. "$root/scripts/wine-session.sh"
+trap wine_stop EXIT
+jobs=$(nproc)
+
+for preset in host mingw32; do
+  echo "== $preset: build and install into install/$preset"
+  cmake --preset "$preset" -DVEKRA_BUILD_TESTS=OFF >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  cmake --install "build/$preset" >/dev/null
+
+  prefix="$root/install/$preset"
+  example="$root/build/example-$preset"
+  toolchain=()
+  [ "$preset" = mingw32 ] && toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw32.cmake")
+  cmake -S examples/typical_request -B "$example" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_INSTALL_PREFIX="$prefix" "${toolchain[@]}" >/dev/null
+  cmake --build "$example" >/dev/null
+  cmake --install "$example" >/dev/null
+
+  echo "== $preset: install/$preset/bin/typical_request"
+  if [ "$preset" = mingw32 ]; then
+    wine_start "$root/build/mingw32/wineprefix"
+    VEKRA_WINEPATH="" "$root/build/mingw32/wine-run" "$prefix/bin/typical_request.exe"
+    wine_stop
+  else
+    "$prefix/bin/typical_request"
+  fi
+done
