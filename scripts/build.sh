@@ -3,13 +3,7 @@
 # install/mingw32, then builds the example program examples/typical_request
 # against each installed tree and runs it: natively, and under Wine with
 # nothing but the installed bin/ to find its DLLs in.
-set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
-"$root/scripts/setup-toolchain.sh"
-. "$root/scripts/wine-session.sh"
-trap wine_stop EXIT
-jobs=$(nproc)
+. "$(dirname "$0")/common.sh"
 
 for preset in host mingw32; do
   echo "== $preset: build and install into install/$preset"

@@ -1,16 +1,10 @@
 #!/usr/bin/env bash
 # Runs the whole test suite on every preset: native Linux (plain, ASan+UBSan,
 # TSan) and 32-bit Windows under Wine. Usage: scripts/test.sh [preset...]
-set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
-"$root/scripts/setup-toolchain.sh"
-. "$root/scripts/wine-session.sh"
-trap wine_stop EXIT
+. "$(dirname "$0")/common.sh"
 
 presets=("$@")
 [ "${#presets[@]}" -gt 0 ] || presets=(host host-asan host-tsan mingw32)
-jobs=$(nproc)
 
 for preset in "${presets[@]}"; do
   echo "== $preset"
