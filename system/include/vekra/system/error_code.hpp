@@ -73,6 +73,34 @@ namespace system {
 class error_code;
 class error_condition;
 
+// is_error_code_enum, is_error_condition_enum
+//
+// Opt-in traits for enumerations that name codes or conditions. Specialise one
+// as std::true_type for an enumeration E and declare, in E's namespace,
+// `error_code make_error_code(E)` or `error_condition make_error_condition(E)`;
+// E's enumerators then convert implicitly to the record, so they can be
+// passed, assigned and compared wherever a record is expected. `errc`
+// (errc.hpp) is such a condition enumeration.
+//
+// Example:
+//
+//   namespace http {
+//   enum class status { not_found = 404 };
+//   vekra::system::error_condition make_error_condition(status s) noexcept;
+//   }
+//   namespace vekra {
+//   namespace system {
+//   template <>
+//   struct is_error_condition_enum<http::status> : std::true_type {};
+//   }  // namespace system
+//   }  // namespace vekra
+//
+//   if (ec == http::status::not_found) { ... }
+template <typename T>
+struct is_error_code_enum : std::false_type {};
+template <typename T>
+struct is_error_condition_enum : std::false_type {};
+
 // error_category
 //
 // The interface every category implements. A category is identified by its
@@ -158,10 +186,20 @@ class error_condition {
   error_condition() noexcept : value_(0), category_(&generic_category()) {}
   constexpr error_condition(int value, const error_category& category) noexcept
       : value_(value), category_(&category) {}
+  // From an enumerator of a condition enumeration, through the
+  // make_error_condition that argument-dependent lookup finds for it.
+  template <typename Enum,
+            typename = typename std::enable_if<is_error_condition_enum<Enum>::value>::type>
+  error_condition(Enum e) : error_condition(make_error_condition(e)) {}
 
   void assign(int value, const error_category& category) noexcept {
     value_ = value;
     category_ = &category;
+  }
+  template <typename Enum>
+  typename std::enable_if<is_error_condition_enum<Enum>::value, error_condition&>::type operator=(
+      Enum e) {
+    return *this = make_error_condition(e);
   }
   void clear() noexcept { assign(0, generic_category()); }
 
@@ -198,10 +236,19 @@ class error_code {
   error_code() noexcept : value_(0), category_(&system_category()) {}
   constexpr error_code(int value, const error_category& category) noexcept
       : value_(value), category_(&category) {}
+  // From an enumerator of a code enumeration, through the make_error_code
+  // that argument-dependent lookup finds for it.
+  template <typename Enum,
+            typename = typename std::enable_if<is_error_code_enum<Enum>::value>::type>
+  error_code(Enum e) : error_code(make_error_code(e)) {}
 
   void assign(int value, const error_category& category) noexcept {
     value_ = value;
     category_ = &category;
+  }
+  template <typename Enum>
+  typename std::enable_if<is_error_code_enum<Enum>::value, error_code&>::type operator=(Enum e) {
+    return *this = make_error_code(e);
   }
   void clear() noexcept { assign(0, system_category()); }
 
