@@ -1,0 +1,59 @@
+# vekra_atomic: where its pool lies and what its four operations compile to,
+# read from the built library. Sanitizers instrument the code, so their builds
+# check the layout only.
+if(NOT TARGET vekra_atomic)
+  return()
+endif()
+
+if(WIN32)
+  set(lockpool_format pe)
+else()
+  set(lockpool_format elf)
+endif()
+
+if(VEKRA_SANITIZED)
+  vekra_add_script_test(abi.atomic.lockpool check_lockpool.py
+    ${lockpool_format} ${CMAKE_OBJDUMP} $<TARGET_FILE:vekra_atomic> --layout-only)
+  return()
+endif()
+
+vekra_add_script_test(abi.atomic.lockpool check_lockpool.py
+  ${lockpool_format} ${CMAKE_OBJDUMP} $<TARGET_FILE:vekra_atomic>)
+
+# The same source built again as a builder might: other optimisation levels,
+# and tunings under which a compiler's own fence becomes mfence. The library's
+# pinned options still come last, so every copy must pass the same check.
+set(lockpool_source ${PROJECT_SOURCE_DIR}/atomic/src/lockpool.cpp)
+get_source_file_property(lockpool_pinned ${lockpool_source}
+  DIRECTORY ${PROJECT_SOURCE_DIR}/atomic COMPILE_OPTIONS)
+set_source_files_properties(${lockpool_source} PROPERTIES COMPILE_OPTIONS "${lockpool_pinned}")
+
+if(WIN32)
+  set(lockpool_flag_sets "-O0" "-Os" "-O3 -march=pentium4 -mtune=k8" "-O1 -march=atom")
+else()
+  set(lockpool_flag_sets "-O0" "-Os" "-O3 -march=x86-64-v3" "-O1 -mtune=k8")
+endif()
+
+foreach(flags IN LISTS lockpool_flag_sets)
+  string(MAKE_C_IDENTIFIER "${flags}" suffix)
+  string(REGEX REPLACE "^_+" "" suffix "${suffix}")
+  set(target lockpool_flags_${suffix})
+  separate_arguments(flag_list UNIX_COMMAND "${flags}")
+  add_library(${target} SHARED ${lockpool_source})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/atomic/include)
+  target_compile_definitions(${target} PRIVATE VEKRA_ATOMIC_BUILDING)
+  target_compile_options(${target} PRIVATE ${flag_list})
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/lockpool_flags
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/lockpool_flags
+    ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/lockpool_flags)
+  if(WIN32)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/atomic/src/vekra_atomic.def)
+  else()
+    target_link_options(${target} PRIVATE
+      -Wl,--version-script=${PROJECT_SOURCE_DIR}/atomic/src/vekra_atomic.map)
+  endif()
+  vekra_add_script_test(abi.atomic.${target} check_lockpool.py
+    ${lockpool_format} ${CMAKE_OBJDUMP} $<TARGET_FILE:${target}>)
+endforeach()

@@ -1,0 +1,336 @@
+#!/usr/bin/env python3
+"""Checks the built vekra_atomic: where its pool lies and what its code does.
+
+  check_lockpool.py pe  <objdump> <vekra_atomic.dll> [--layout-only]
+  check_lockpool.py elf <objdump> <libvekra_atomic.so> [--layout-only]
+
+Layout: the pool is one local object of 41 slots of 64 bytes in zero-filled
+storage (.bss), starting on a 64-byte boundary, and the guard's constructor
+addresses it.
+
+Code, read from the disassembly of each exported entry point:
+  * the constructor computes the remainder by 41 (by a division or by a
+    multiply with the reciprocal), stores the slot's address into the guard
+    before its first exchange, takes the lock with a byte-wide xchg on the
+    flag, issues pause before every plain read of the flag (and no branch
+    skips that pause), never writes the flag otherwise, and calls nothing;
+  * the destructor is one plain byte store of 0, with no locked instruction
+    and no fence;
+  * thread_fence is a lock or of 0 into the word at the top of the stack, and
+    nothing else but the return;
+  * signal_fence only returns;
+  * the library runs no start-up code of its own: no static initialisers, and
+    a DllMain, if there is one, only returns TRUE.
+
+--layout-only skips the code checks (sanitizer builds instrument the code).
+"""
+import re
+import subprocess
+import sys
+
+POOL = "_ZN5vekra7atomics6detail12_GLOBAL__N_111g_lock_poolE"
+PREFIX = "_ZN5vekra7atomics6detail8lockpool"
+CTOR = PREFIX + "11scoped_lockC1EPVKv"
+DTOR = PREFIX + "11scoped_lockD1Ev"
+THREAD_FENCE = PREFIX + "12thread_fenceEv"
+SIGNAL_FENCE = PREFIX + "12signal_fenceEv"
+SLOTS, SLOT_SIZE = 41, 64
+
+errors = []
+
+
+def fail(message):
+    errors.append(message)
+
+
+def run(*args):
+    return subprocess.run(args, check=True, capture_output=True, text=True).stdout
+
+
+class Binary:
+    """Sections, symbols and the disassembly of one module."""
+
+    def __init__(self, kind, objdump, path):
+        self.kind, self.objdump, self.path = kind, objdump, path
+        self.bits = 64 if kind == "elf" and "elf64" in run(objdump, "-f", path) else 32
+        self.sections = []  # (name, vma, size, flags)
+        lines = run(objdump, "-h", path).splitlines()
+        for i, line in enumerate(lines):
+            m = re.match(r"\s*\d+\s+(\S+)\s+([0-9a-f]+)\s+([0-9a-f]+)", line)
+            if m:
+                flags = lines[i + 1].strip() if i + 1 < len(lines) else ""
+                self.sections.append((m.group(1), int(m.group(3), 16), int(m.group(2), 16), flags))
+        self.symbols = self._symbols()
+        self.exports = self._exports()
+
+    def _symbols(self):
+        """name -> (address, size or None, section name, is local)."""
+        text = run(self.objdump, "-t", self.path)
+        symbols = {}
+        if self.kind == "elf":
+            for m in re.finditer(r"^([0-9a-f]+) (.)......\s(\S+)\s+([0-9a-f]+)\s+(\S+)$", text, re.M):
+                symbols[m.group(5)] = (int(m.group(1), 16), int(m.group(4), 16), m.group(3),
+                                       m.group(2) == "l")
+        else:
+            pattern = r"^\[\s*\d+\]\(sec\s+(-?\d+)\).*\(scl\s+(\d+)\).*?0x([0-9a-f]+) (\S+)$"
+            for m in re.finditer(pattern, text, re.M):
+                section = int(m.group(1))
+                if section <= 0 or section > len(self.sections):
+                    continue
+                name, vma = self.sections[section - 1][0], self.sections[section - 1][1]
+                # i386 COFF decorates C and C++ names with one underscore.
+                symbol = m.group(4)[1:] if m.group(4).startswith("_") else m.group(4)
+                symbols.setdefault(symbol, (vma + int(m.group(3), 16), None, name,
+                                            m.group(2) == "3"))
+        return symbols
+
+    def _exports(self):
+        """Exported name -> address."""
+        if self.kind == "elf":
+            return self._elf_dynamic(run(self.objdump, "-T", self.path))
+        text = run(self.objdump, "-p", self.path)
+        base = int(re.search(r"ImageBase\s+([0-9a-fA-F]+)", text).group(1), 16)
+        sys.path.insert(0, __file__.rsplit("/", 1)[0])
+        import check_exports
+        exports, _ = check_exports.pe_exports(self.objdump, self.path)
+        return {name: base + rva for name, (_, rva) in exports.items()}
+
+    @staticmethod
+    def _elf_dynamic(text):
+        exports = {}
+        for line in text.splitlines():
+            fields = line.split()
+            # address, binding, type, section, size, [version,] name
+            if len(fields) >= 6 and re.fullmatch(r"[0-9a-f]+", fields[0]) and ".text" in fields:
+                exports[fields[-1]] = int(fields[0], 16)
+        return exports
+
+    def disassembly(self):
+        """All instructions as (address, text), the addresses of all labels, and the
+        addresses objdump names in its comments (rip-relative operands)."""
+        text = run(self.objdump, "-d", "--no-show-raw-insn", "-j", ".text", self.path)
+        instructions, labels, self.comments = [], set(), {}
+        for line in text.splitlines():
+            m = re.match(r"^([0-9a-f]+) <[^>]+>:$", line)
+            if m:
+                labels.add(int(m.group(1), 16))
+                continue
+            m = re.match(r"^\s*([0-9a-f]+):\s+(.*?)\s*$", line)
+            if m and m.group(2):
+                address, insn = int(m.group(1), 16), m.group(2)
+                comment = re.search(r"\s+#\s*([0-9a-f]+)?.*$", insn)
+                if comment:
+                    insn = insn[:comment.start()]
+                    if comment.group(1):
+                        self.comments[address] = int(comment.group(1), 16)
+                instructions.append((address, re.sub(r"\s+", " ", insn)))
+        return instructions, sorted(labels)
+
+
+NOP = re.compile(r"^(nop[wl]?\b.*|xchg %ax,%ax|(data16 |cs )+nopw.*|data16.*|int3|"
+                 r"lea 0x0\(%[er][sd]i(,%[er]iz,1)?\),%[er][sd]i|mov %[er][sd]i,%[er][sd]i|"
+                 r"endbr(32|64))$")
+
+
+def is_nop(insn):
+    return bool(NOP.match(insn))
+
+
+def body(instructions, labels, start, size):
+    """The instructions of the function at `start`, without trailing padding."""
+    if size:
+        end = start + size
+    else:
+        end = next((a for a in labels if a > start), float("inf"))
+    code = [(a, i) for a, i in instructions if start <= a < end]
+    while code and is_nop(code[-1][1]):
+        code.pop()
+    return code
+
+
+BYTE_REG = r"%(?:[abcd][lh]|[sd]il|[sb]pl|r\d+b)"
+BRANCH = re.compile(r"^(j[a-z]+|call[lq]?|loop\w*)\s+(\*?)([0-9a-f]+|\S+)")
+WRITES_MEMORY = re.compile(r"^(mov[a-z]*|add|sub|or|and|xor|inc|dec|not|neg|xchg|cmpxchg|"
+                           r"set[a-z]+|pop|st[a-z]*)[bwlq]?\s+(?:.*,)?(\S*\(%[a-z0-9]+.*\))$")
+
+
+def is_multiply_by_reciprocal_of_41(value):
+    for bits in (32, 64):
+        for candidate in (value, value + (1 << bits)):
+            for n in range(bits, 2 * bits + 8):
+                if 0 <= candidate * 41 - (1 << n) < 41:
+                    return True
+    return False
+
+
+def check_layout(binary):
+    if POOL not in binary.symbols:
+        fail("the pool symbol is missing from the symbol table")
+        return None
+    address, size, section, local = binary.symbols[POOL]
+    flags = next((s[3] for s in binary.sections if s[0] == section), "")
+    print(f"pool: {address:#x} in {section} ({flags}), size {size}")
+    if section != ".bss" or "CONTENTS" in flags:
+        fail(f"the pool lies in {section} ({flags}), not in zero-filled storage")
+    if address % SLOT_SIZE:
+        fail(f"the pool starts at {address:#x}, not on a 64-byte boundary")
+    if not local:
+        fail("the pool is a global symbol")
+    if POOL in binary.exports:
+        fail("the pool is exported")
+    total = SLOTS * SLOT_SIZE
+    if size is not None and size != total:
+        fail(f"the pool takes {size} bytes, not {total}")
+    sec = next(s for s in binary.sections if s[0] == section)
+    if address + total > sec[1] + sec[2]:
+        fail("the pool runs past the end of its section")
+    for name, (other, _, other_section, _) in binary.symbols.items():
+        if other_section == section and address < other < address + total:
+            fail(f"{name} at {other:#x} lies inside the pool")
+    for name in binary.symbols:
+        if name.startswith(("_GLOBAL__sub_I", "_GLOBAL__sub_D")):
+            fail(f"static initialiser or finaliser {name}")
+    return address
+
+
+def check_constructor(code, pool, bits, comments):
+    insns = [(a, i) for a, i in code if not is_nop(i)]
+    start, end = code[0][0], code[-1][0] + 1
+    text = [i for _, i in insns]
+    stack = "%rsp" if bits == 64 else "%esp"
+
+    for address, insn in insns:
+        m = BRANCH.match(insn)
+        if m and (m.group(1).startswith("call") or m.group(2) or
+                  not (start <= int(m.group(3), 16) < end)):
+            fail(f"constructor leaves the function: {insn}")
+        if re.match(r"^(int|syscall|sysenter|lock|mfence|cmpxchg)", insn):
+            fail(f"constructor executes {insn}")
+
+    if not any(re.match(r"^(i?mul|mulx|i?div)", i) for i in text):
+        fail("constructor has no multiply or division for the slot index")
+    immediates = [int(v, 16) for i in text for v in re.findall(r"\$0x([0-9a-f]+)", i)]
+    if 41 not in immediates and not any(is_multiply_by_reciprocal_of_41(v) for v in immediates):
+        fail("constructor shows neither 41 nor a reciprocal of 41")
+    if pool is not None and not any(
+            pool in [int(v, 16) for v in re.findall(r"0x([0-9a-f]+)", i)] or comments.get(a) == pool
+            for a, i in insns):
+        fail("constructor does not address the pool")
+
+    exchanges = [(n, a, i) for n, (a, i) in enumerate(insns) if i.startswith("xchg")]
+    if not exchanges:
+        fail("constructor has no xchg")
+        return
+    m = re.match(rf"^xchg (?:{BYTE_REG},(\S*\(%(\w+)\))|(\S*\(%(\w+)\)),{BYTE_REG})$",
+                 exchanges[0][2])
+    if not m:
+        fail(f"the first exchange is not byte-wide on memory: {exchanges[0][2]}")
+        return
+    flag, flag_reg = (m.group(1), m.group(2)) if m.group(1) else (m.group(3), m.group(4))
+    for _, _, insn in exchanges:
+        if flag not in insn or not re.search(BYTE_REG, insn):
+            fail(f"another exchange: {insn}")
+
+    first = exchanges[0][0]
+    if not any(re.match(rf"^mov[lq]? %{flag_reg},\(%(?!{stack[1:]})\w+\)$", i)
+               for _, i in insns[:first]):
+        fail(f"constructor does not store the slot (%{flag_reg}) into the guard before xchg")
+
+    targets = {int(m.group(3), 16) for _, i in insns for m in [BRANCH.match(i)] if m}
+    pauses = [n for n, (_, i) in enumerate(insns) if i == "pause"]
+    loads = 0
+    for n, (address, insn) in enumerate(insns):
+        if flag not in insn or insn.startswith("xchg"):
+            continue
+        if WRITES_MEMORY.match(insn) and not re.match(r"^(cmp|test)", insn) and \
+                insn.endswith(flag):
+            fail(f"constructor writes the flag plainly: {insn}")
+            continue
+        loads += 1
+        # The read must be reachable only through the hint right before it.
+        if n == 0 or insns[n - 1][1] != "pause" or address in targets:
+            fail(f"plain read of the flag without pause right before it: {insn}")
+        else:
+            print(f"wait loop: pause; {insn}")
+    if not loads:
+        fail("constructor never reads the flag while waiting")
+    if not pauses:
+        fail("constructor issues no pause")
+    elif not any(start <= t <= insns[pauses[0]][0] for t in targets):
+        fail("constructor has no loop back to its wait")
+
+
+def check_destructor(code, bits):
+    insns = [i for _, i in code if not is_nop(i)]
+    print("destructor:", "; ".join(insns))
+    if not insns or not insns[-1].startswith("ret"):
+        fail("destructor does not end in ret")
+    stores = [i for i in insns if WRITES_MEMORY.match(i)]
+    if len(stores) != 1 or not re.match(r"^movb \$0x0,\(%\w+\)$", stores[0]):
+        fail(f"destructor's stores are {stores}, not one plain byte store of 0")
+    for insn in insns:
+        if re.match(r"^(lock|xchg|cmpxchg|[mls]fence|call|jmp|int|syscall)", insn):
+            fail(f"destructor executes {insn}")
+    if len(insns) != 3:
+        fail(f"destructor takes {len(insns)} instructions, expected load, store, ret")
+
+
+def check_thread_fence(code, bits):
+    insns = [i for _, i in code if not is_nop(i)]
+    print("thread_fence:", "; ".join(insns))
+    expected = ["lock orq $0x0,(%rsp)" if bits == 64 else "lock orl $0x0,(%esp)", "ret"]
+    if insns != expected:
+        fail(f"thread_fence is {insns}, expected {expected}")
+
+
+def check_signal_fence(code):
+    insns = [i for _, i in code if not is_nop(i)]
+    print("signal_fence:", "; ".join(insns))
+    if insns != ["ret"]:
+        fail(f"signal_fence is {insns}, expected a bare ret")
+
+
+def check_dllmain(binary, instructions, labels):
+    if "DllMain@12" not in binary.symbols:
+        return
+    address = binary.symbols["DllMain@12"][0]
+    insns = [i for _, i in body(instructions, labels, address, None) if not is_nop(i)]
+    print("DllMain:", "; ".join(insns))
+    if insns != ["mov $0x1,%eax", "ret $0xc"]:
+        fail(f"DllMain does more than return TRUE: {insns}")
+
+
+def check_code(binary):
+    instructions, labels = binary.disassembly()
+    code = {}
+    for name in (CTOR, DTOR, THREAD_FENCE, SIGNAL_FENCE):
+        if name not in binary.exports:
+            fail(f"{name} is not exported")
+            return
+        size = binary.symbols.get(name, (0, None))[1]
+        code[name] = body(instructions, labels, binary.exports[name], size)
+        if not code[name]:
+            fail(f"no code found for {name}")
+            return
+    pool = binary.symbols.get(POOL, (None,))[0]
+    check_constructor(code[CTOR], pool, binary.bits, binary.comments)
+    check_destructor(code[DTOR], binary.bits)
+    check_thread_fence(code[THREAD_FENCE], binary.bits)
+    check_signal_fence(code[SIGNAL_FENCE])
+    check_dllmain(binary, instructions, labels)
+
+
+def main():
+    kind, objdump, path = sys.argv[1:4]
+    layout_only = "--layout-only" in sys.argv[4:]
+    binary = Binary(kind, objdump, path)
+    check_layout(binary)
+    if not layout_only:
+        check_code(binary)
+    for error in errors:
+        print("FAIL:", error)
+    return 1 if errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
