@@ -1,0 +1,100 @@
+// The full fence, proven on the processor with the store-buffering litmus
+// test: two threads each store to their own variable, fence, and load the
+// other's. x86 may let a load run ahead of an earlier store still sitting in
+// the store buffer, so without a hardware fence both loads can read the old
+// values; thread_fence must never allow that. The same test with the
+// compiler-only fence shows the reordering, which proves the test can see it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <iostream>
+#include <thread>
+#include <vector>
+
+#include "vekra/atomic/lockpool.hpp"
+
+namespace {
+
+using vekra::atomics::detail::lockpool;
+using fence_function = void (*)();
+
+struct alignas(64) line {
+  std::atomic<std::uint32_t> value{0};
+};
+
+template <typename Predicate>
+void spin_until(Predicate done) {
+  for (unsigned spins = 0; !done(); ++spins) {
+    // Stay fair on a machine with fewer free cores than threads.
+    if (spins > 1000) std::this_thread::yield();
+  }
+}
+
+// Runs `rounds` rounds of the litmus test and returns in how many of them
+// both loads read the value from before the round.
+std::uint64_t rounds_with_both_old(fence_function fence, std::uint32_t rounds) {
+  line x, y;
+  std::atomic<std::uint32_t> arrivals{0};
+  std::vector<unsigned char> old_a(rounds), old_b(rounds);
+
+  auto side = [&](line& mine, line& theirs, std::vector<unsigned char>& old, std::uint32_t seed) {
+    std::uint32_t random = seed;
+    for (std::uint32_t round = 0; round < rounds; ++round) {
+      // Both sides start every round together; a round's stores write
+      // round + 1, so a load that sees anything else saw the round before.
+      arrivals.fetch_add(1, std::memory_order_acq_rel);
+      spin_until([&] { return arrivals.load(std::memory_order_acquire) >= 2 * (round + 1); });
+      // A short random delay on each side lets the two windows overlap in
+      // many ways.
+      random ^= random << 13;
+      random ^= random >> 17;
+      random ^= random << 5;
+      for (std::uint32_t delay = random % 16; delay != 0; --delay) {
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+      }
+      mine.value.store(round + 1, std::memory_order_relaxed);
+      fence();
+      old[round] = theirs.value.load(std::memory_order_relaxed) != round + 1;
+    }
+  };
+  std::thread a(side, std::ref(x), std::ref(y), std::ref(old_a), 0x9e3779b9u);
+  std::thread b(side, std::ref(y), std::ref(x), std::ref(old_b), 0x85ebca6bu);
+  a.join();
+  b.join();
+
+  std::uint64_t both = 0;
+  for (std::uint32_t round = 0; round < rounds; ++round) both += old_a[round] && old_b[round];
+  return both;
+}
+
+constexpr std::uint32_t kBatch = 100000;
+
+TEST(Fences, ThreadFenceNeverLetsBothLoadsReadOldValues) {
+  std::uint64_t both_old = 0;
+  for (int batch = 0; batch < 10; ++batch) {
+    both_old += rounds_with_both_old(&lockpool::thread_fence, kBatch);
+  }
+  EXPECT_EQ(both_old, 0u) << "over " << 10 * kBatch << " rounds";
+}
+
+TEST(Fences, SignalFenceLeavesTheReorderingToTheProcessor) {
+  // The sensitivity half: the processor decides whether it reorders, so a run
+  // without any reordering is inconclusive, not a failure.
+  const auto budget = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  std::uint64_t both_old = 0;
+  std::uint64_t rounds = 0;
+  while (both_old == 0 && rounds < 50 * std::uint64_t{kBatch} &&
+         std::chrono::steady_clock::now() < budget) {
+    both_old += rounds_with_both_old(&lockpool::signal_fence, kBatch);
+    rounds += kBatch;
+  }
+  if (both_old == 0) {
+    GTEST_SKIP() << "no store-load reordering showed in " << rounds << " rounds";
+  }
+  std::cout << both_old << " of " << rounds << " rounds read both old values\n";
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// locked_atomic<T>: its operations, the byte-wise comparison of
+// compare_exchange, and many threads on one object.
+#include "vekra/atomic/locked_atomic.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using vekra::atomics::locked_atomic;
+
+// Three 64-bit fields, 24 bytes on every target, with no padding: far too big
+// for a lock-free atomic on 32-bit x86. `check` is a function of the other two,
+// so a torn read or a lost write shows.
+struct triple {
+  std::uint64_t count;
+  std::uint64_t sum;
+  std::uint64_t check;
+};
+static_assert(sizeof(triple) == 24, "a 24-byte struct");
+
+std::uint64_t check_of(std::uint64_t count, std::uint64_t sum) {
+  return (count * 0x9e3779b97f4a7c15u) ^ (sum << 7) ^ 0x5bd1e995u;
+}
+
+triple make_triple(std::uint64_t count, std::uint64_t sum) {
+  return triple{count, sum, check_of(count, sum)};
+}
+
+bool same_bytes(const triple& a, const triple& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(LockedAtomic, LoadStoreAndExchangeCarryTheWholeValue) {
+  locked_atomic<triple> value(make_triple(1, 2));
+  EXPECT_TRUE(same_bytes(value.load(), make_triple(1, 2)));
+  value.store(make_triple(3, 4));
+  EXPECT_TRUE(same_bytes(value.load(), make_triple(3, 4)));
+  EXPECT_TRUE(same_bytes(value.exchange(make_triple(5, 6)), make_triple(3, 4)));
+  EXPECT_TRUE(same_bytes(static_cast<triple>(value), make_triple(5, 6)));
+
+  locked_atomic<int> zero;
+  EXPECT_EQ(zero.load(), 0);  // value-initialised
+  EXPECT_FALSE(zero.is_lock_free());
+  EXPECT_FALSE(locked_atomic<char>::is_always_lock_free);
+}
+
+TEST(LockedAtomic, CompareExchangeSucceedsOnlyOnEqualBytes) {
+  using exchange = bool (locked_atomic<triple>::*)(triple&, triple);
+  const exchange both[] = {&locked_atomic<triple>::compare_exchange_strong,
+                           &locked_atomic<triple>::compare_exchange_weak};
+  for (exchange compare_exchange : both) {
+    locked_atomic<triple> value(make_triple(1, 1));
+
+    triple expected = make_triple(1, 1);
+    EXPECT_TRUE((value.*compare_exchange)(expected, make_triple(2, 2)));
+    EXPECT_TRUE(same_bytes(expected, make_triple(1, 1)));  // untouched on success
+    EXPECT_TRUE(same_bytes(value.load(), make_triple(2, 2)));
+
+    // A mismatch in any field fails, reports the current value and stores nothing.
+    expected = make_triple(2, 3);
+    EXPECT_FALSE((value.*compare_exchange)(expected, make_triple(9, 9)));
+    EXPECT_TRUE(same_bytes(expected, make_triple(2, 2)));
+    EXPECT_TRUE(same_bytes(value.load(), make_triple(2, 2)));
+  }
+}
+
+TEST(LockedAtomic, CompareExchangeComparesRepresentationsNotValues) {
+  // -0.0 == +0.0, but their bytes differ.
+  locked_atomic<double> zero(0.0);
+  double expected = -0.0;
+  EXPECT_FALSE(zero.compare_exchange_strong(expected, 1.0));
+  EXPECT_FALSE(std::signbit(expected));  // now the stored +0.0
+  EXPECT_TRUE(zero.compare_exchange_strong(expected, 1.0));
+
+  // NaN != NaN, but the same NaN has the same bytes.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  locked_atomic<double> not_a_number(nan);
+  expected = nan;
+  EXPECT_TRUE(not_a_number.compare_exchange_strong(expected, 2.0));
+  EXPECT_EQ(not_a_number.load(), 2.0);
+
+  // Padding counts, but copies need not keep it, so what padding the object
+  // holds is unknown. Whatever it is, a failed exchange hands back the stored
+  // bytes, fields and padding alike, and the retry succeeds.
+  struct padded {
+    char tag;
+    std::int32_t number;
+  };
+  static_assert(sizeof(padded) > sizeof(char) + sizeof(std::int32_t), "has padding");
+  for (int fill : {0x00, 0xFF}) {
+    locked_atomic<padded> object(padded{'x', 7});
+    padded wanted;
+    std::memset(&wanted, fill, sizeof wanted);
+    wanted.tag = 'x';
+    wanted.number = 7;
+    int attempts = 1;
+    while (!object.compare_exchange_strong(wanted, padded{'y', 8}) && attempts < 3) {
+      EXPECT_EQ(wanted.tag, 'x');
+      EXPECT_EQ(wanted.number, 7);
+      ++attempts;
+    }
+    EXPECT_LE(attempts, 2) << "fill " << fill;
+    EXPECT_EQ(object.load().tag, 'y') << "fill " << fill;
+  }
+}
+
+template <typename T>
+void expect_fetch(T start, T operand, T after_add, T after_sub) {
+  locked_atomic<T> value(start);
+  EXPECT_EQ(value.fetch_add(operand), start);
+  EXPECT_EQ(value.load(), after_add);
+  value.store(start);
+  EXPECT_EQ(value.fetch_sub(operand), start);
+  EXPECT_EQ(value.load(), after_sub);
+}
+
+TEST(LockedAtomic, FetchAddAndSubWrapIntegersAndAddFloats) {
+  expect_fetch<std::uint8_t>(255, 1, 0, 254);
+  expect_fetch<std::int8_t>(127, 1, -128, 126);
+  expect_fetch<std::int8_t>(-128, 1, -127, 127);
+  expect_fetch<std::uint16_t>(0, 65535, 65535, 1);
+  expect_fetch<std::int32_t>(std::numeric_limits<std::int32_t>::max(), 1,
+                             std::numeric_limits<std::int32_t>::min(),
+                             std::numeric_limits<std::int32_t>::max() - 1);
+  expect_fetch<std::uint32_t>(0, 1, 1, 0xFFFFFFFFu);
+  expect_fetch<std::int64_t>(-5, 3, -2, -8);
+  expect_fetch<std::uint64_t>(~std::uint64_t{0}, 2, 1, ~std::uint64_t{0} - 2);
+  expect_fetch<double>(1.5, 2.25, 3.75, -0.75);
+  expect_fetch<float>(-1.0f, 0.5f, -0.5f, -1.5f);
+}
+
+TEST(LockedAtomic, ObjectsSharingASlotWorkFromOneThread) {
+  // locked_atomic<char> objects 41 bytes apart share a pool slot. Each
+  // operation holds its slot only while it runs, so one thread can use both
+  // in any order without waiting for itself.
+  static locked_atomic<char> cells[42];
+  ASSERT_EQ(
+      reinterpret_cast<std::uintptr_t>(&cells[41]) - reinterpret_cast<std::uintptr_t>(&cells[0]),
+      41u);
+  cells[0].store('a');
+  cells[41].store(cells[0].exchange('b'));
+  char expected = 'a';
+  EXPECT_TRUE(cells[41].compare_exchange_strong(expected, cells[0].fetch_add(1)));
+  EXPECT_EQ(cells[0].load(), 'c');
+  EXPECT_EQ(cells[41].load(), 'b');
+}
+
+TEST(LockedAtomic, StoreReleasesAndLoadAcquires) {
+  // A plain payload published through the object: the reader that sees the
+  // flag must see the payload (and a thread sanitizer must see no race).
+  std::uint64_t payload[4] = {};
+  locked_atomic<bool> ready(false);
+  std::thread writer([&] {
+    for (std::uint64_t& word : payload) word = 0x1234;
+    ready.store(true);
+  });
+  while (!ready.load()) std::this_thread::yield();
+  for (std::uint64_t word : payload) EXPECT_EQ(word, 0x1234u);
+  writer.join();
+}
+
+TEST(LockedAtomic, ManyThreadsCompareExchangeLoopOnA24ByteStruct) {
+  constexpr int kThreads = 8;
+  constexpr int kUpdates = 20000;
+  locked_atomic<triple> shared(make_triple(0, 0));
+  std::atomic<bool> done{false};
+  std::atomic<std::uint64_t> torn{0};
+
+  // Readers check every value they see for consistency while writers run.
+  std::vector<std::thread> readers;
+  for (int r = 0; r < 2; ++r) {
+    readers.emplace_back([&] {
+      while (!done.load()) {
+        const triple seen = shared.load();
+        if (seen.check != check_of(seen.count, seen.sum)) ++torn;
+      }
+    });
+  }
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t) {
+    writers.emplace_back([&, t] {
+      triple seen = shared.load();
+      for (int i = 0; i < kUpdates; ++i) {
+        triple next;
+        do {
+          next = make_triple(seen.count + 1, seen.sum + static_cast<std::uint64_t>(t) + 1);
+        } while (!shared.compare_exchange_weak(seen, next));
+        seen = next;
+      }
+    });
+  }
+  for (std::thread& w : writers) w.join();
+  done = true;
+  for (std::thread& r : readers) r.join();
+
+  const triple end = shared.load();
+  const std::uint64_t per_thread_sum = kThreads * (kThreads + 1) / 2;  // 1 + 2 + ... + kThreads
+  EXPECT_EQ(end.count, std::uint64_t{kThreads} * kUpdates);
+  EXPECT_EQ(end.sum, per_thread_sum * kUpdates);
+  EXPECT_EQ(end.check, check_of(end.count, end.sum));
+  EXPECT_EQ(torn.load(), 0u);
+}
+
+TEST(LockedAtomic, ManyThreadsFetchAddExactly) {
+  constexpr int kThreads = 8;
+  constexpr int kAdds = 50000;
+  locked_atomic<std::int64_t> total(0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kAdds; ++i) {
+        if (t % 2) {
+          total.fetch_sub(1);
+        } else {
+          total.fetch_add(3);
+        }
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(total.load(), std::int64_t{kThreads / 2} * kAdds * (3 - 1));
+}
+
+}  // namespace

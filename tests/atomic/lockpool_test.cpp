@@ -1,0 +1,209 @@
+// The lock pool as callers see it: which slot an address takes, what a held
+// slot looks like, and who waits for whom.
+#include "vekra/atomic/lockpool.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using vekra::atomics::detail::lockpool;
+
+constexpr std::size_t kSlots = 41;
+constexpr std::size_t kSlotSize = 64;
+
+const volatile void* address(std::uintptr_t n) { return reinterpret_cast<const void*>(n); }
+
+// The guard's only field, read through the one-pointer layout that callers
+// allocate.
+unsigned char* slot_of(const lockpool::scoped_lock& guard) {
+  static_assert(sizeof(lockpool::scoped_lock) == sizeof(unsigned char*), "guard is one pointer");
+  unsigned char* slot;
+  std::memcpy(&slot, static_cast<const void*>(&guard), sizeof slot);
+  return slot;
+}
+
+// Slot 0, the pool's start: where a guard on address 0 points.
+unsigned char* pool_start() {
+  static unsigned char* const start = [] {
+    lockpool::scoped_lock guard(nullptr);
+    return slot_of(guard);
+  }();
+  return start;
+}
+
+// The index of the slot that `n` takes, checked to be a slot boundary.
+std::size_t slot_index(std::uintptr_t n) {
+  unsigned char* const start = pool_start();
+  lockpool::scoped_lock guard(address(n));
+  const std::ptrdiff_t offset = slot_of(guard) - start;
+  EXPECT_EQ(offset % static_cast<std::ptrdiff_t>(kSlotSize), 0) << "address " << n;
+  return static_cast<std::size_t>(offset) / kSlotSize;
+}
+
+// Waits until `done` holds, for at most a minute; the answer is whether it
+// did. Only a hang makes this fail, never slowness.
+template <typename Predicate>
+bool eventually(Predicate done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+TEST(LockPoolSlots, PoolIsAlignedAndFreeAtRest) {
+  unsigned char* const start = pool_start();
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(start) % kSlotSize, 0u);
+  // No guard is held: every flag reads 0, and the fill was never written.
+  for (std::size_t byte = 0; byte < kSlots * kSlotSize; ++byte) {
+    ASSERT_EQ(start[byte], 0) << "slot " << byte / kSlotSize << " byte " << byte % kSlotSize;
+  }
+}
+
+TEST(LockPoolSlots, AddressModulo41ChoosesTheSlot) {
+  struct row {
+    std::uintptr_t address;
+    std::size_t slot;
+  };
+  const row rows[] = {
+    {0, 0},
+    {1, 1},
+    {40, 40},
+    {41, 0},
+    {42, 1},
+    {82, 0},
+    {100, 18},
+    {141, 18},
+    {0xFFFFFFFFu, 36},  // the highest 32-bit address
+    {0x80000000u, 39},  // the top bit counts too
+#if UINTPTR_MAX > 0xFFFFFFFFu
+    {std::uintptr_t{1} << 32, 37},
+    {UINTPTR_MAX, 15},
+#endif
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(slot_index(r.address), r.slot) << "address " << r.address;
+  }
+}
+
+TEST(LockPoolSlots, FortyOneAddressesOfAnyPowerOfTwoStrideTakeEverySlot) {
+  constexpr unsigned kBits = sizeof(std::uintptr_t) * 8;
+  // Strides up to the largest for which 41 addresses still fit below the top.
+  for (unsigned shift = 0; shift + 6 <= kBits; ++shift) {
+    const std::uintptr_t stride = std::uintptr_t{1} << shift;
+    const std::uintptr_t span = 40 * stride;
+    const std::uintptr_t starts[] = {0, 12345, UINTPTR_MAX - span};
+    for (std::uintptr_t start : starts) {
+      if (start > UINTPTR_MAX - span) continue;
+      std::set<std::size_t> slots;
+      for (std::uintptr_t i = 0; i < kSlots; ++i) slots.insert(slot_index(start + i * stride));
+      EXPECT_EQ(slots.size(), kSlots) << "stride 2^" << shift << " from " << start;
+    }
+  }
+}
+
+TEST(LockPoolGuard, HeldSlotReadsOneAndNothingElseChanges) {
+  unsigned char* const start = pool_start();
+  for (std::size_t k = 0; k < kSlots; ++k) {
+    unsigned char* const slot = start + k * kSlotSize;
+    {
+      // 41 * 7 + k lies in slot k; any number will do, nothing is dereferenced.
+      lockpool::scoped_lock guard(address(41 * 7 + k));
+      ASSERT_EQ(slot_of(guard), slot);
+      EXPECT_EQ(slot[0], 1) << "slot " << k;
+      for (std::size_t byte = 1; byte < kSlotSize; ++byte) ASSERT_EQ(slot[byte], 0);
+      for (std::size_t other = 0; other < kSlots; ++other) {
+        if (other != k) {
+          ASSERT_EQ(start[other * kSlotSize], 0) << "slot " << other;
+        }
+      }
+    }
+    for (std::size_t byte = 0; byte < kSlotSize; ++byte) ASSERT_EQ(slot[byte], 0);
+  }
+}
+
+TEST(LockPoolGuard, FencesChangeNoMemory) {
+  unsigned char before[kSlots * kSlotSize];
+  std::memcpy(before, pool_start(), sizeof before);
+  volatile int value = 42;
+  lockpool::thread_fence();
+  lockpool::signal_fence();
+  EXPECT_EQ(value, 42);
+  EXPECT_EQ(std::memcmp(before, pool_start(), sizeof before), 0);
+}
+
+TEST(LockPoolExclusion, SameSlotWaitsUntilReleased) {
+  int object = 0;
+  const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(&object);
+  std::atomic<int> stage{0};
+
+  std::unique_ptr<lockpool::scoped_lock> holder(new lockpool::scoped_lock(address(a)));
+  std::thread waiter([&] {
+    stage = 1;
+    lockpool::scoped_lock guard(address(a + 41));
+    stage = 2;
+  });
+  ASSERT_TRUE(eventually([&] { return stage.load() >= 1; }));
+  // However long it is given, the waiter must not get the slot while it is held.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(stage.load(), 1);
+  EXPECT_EQ(slot_of(*holder)[0], 1);
+
+  holder.reset();
+  const bool acquired = eventually([&] { return stage.load() == 2; });
+  EXPECT_TRUE(acquired) << "the waiter never took the released slot";
+  if (acquired) {
+    waiter.join();
+  } else {
+    waiter.detach();
+  }
+}
+
+TEST(LockPoolExclusion, DifferentSlotsNeverWaitOnEachOther) {
+  // Each of 41 threads takes its own slot and holds it until all 41 are held
+  // at once, which only happens if no slot waits for another.
+  const std::uintptr_t base = 1000;
+  std::atomic<std::size_t> holding{0};
+  std::atomic<std::size_t> all_held{0};
+  std::vector<std::thread> threads;
+  for (std::size_t k = 0; k < kSlots; ++k) {
+    threads.emplace_back([&, k] {
+      lockpool::scoped_lock guard(address(base + k));
+      ++holding;
+      if (eventually([&] { return holding.load() == kSlots; })) ++all_held;
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(all_held.load(), kSlots);
+}
+
+TEST(LockPoolExclusion, ManyThreadsCountExactlyUnderTheGuard) {
+  constexpr int kThreads = 8;
+  constexpr int kIncrements = 100000;
+  // A plain counter: only the guard keeps the increments apart.
+  std::uint64_t counter = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < kIncrements; ++i) {
+        lockpool::scoped_lock guard(&counter);
+        ++counter;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(counter, std::uint64_t{kThreads} * kIncrements);
+}
+
+}  // namespace
