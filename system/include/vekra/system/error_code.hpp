@@ -30,6 +30,17 @@
 //                                            vekra::system::generic_category())) {
 //     std::fprintf(stderr, "denied: %s\n", ec.message().c_str());
 //   }
+//
+// Header-only companions, none of which adds to the library's exports:
+//
+//   errc.hpp          `errc`, the generic conditions by name:
+//                     `ec == errc::permission_denied`
+//   system_error.hpp  `system_error`, and `assign_or_throw` for functions
+//                     that take `error_code& ec = throws`
+//   std_interop.hpp   `to_std` / `from_std`: std::error_code and
+//                     std::error_condition
+//   ostream.hpp       `os << ec` writes "system:5"
+//   hash.hpp          std::hash for both records
 
 #ifndef VEKRA_SYSTEM_ERROR_CODE_HPP_
 #define VEKRA_SYSTEM_ERROR_CODE_HPP_
