@@ -32,6 +32,10 @@ unsigned char* slot_of(const lockpool::scoped_lock& guard) {
   return slot;
 }
 
+// A slot's flag, read the way waiting guards read it, so that a read while
+// another thread waits on the slot is no data race.
+unsigned char flag_of(const unsigned char* slot) { return __atomic_load_n(slot, __ATOMIC_RELAXED); }
+
 // Slot 0, the pool's start: where a guard on address 0 points.
 unsigned char* pool_start() {
   static unsigned char* const start = [] {
@@ -158,7 +162,7 @@ TEST(LockPoolExclusion, SameSlotWaitsUntilReleased) {
   // However long it is given, the waiter must not get the slot while it is held.
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(stage.load(), 1);
-  EXPECT_EQ(slot_of(*holder)[0], 1);
+  EXPECT_EQ(flag_of(slot_of(*holder)), 1);
 
   holder.reset();
   const bool acquired = eventually([&] { return stage.load() == 2; });

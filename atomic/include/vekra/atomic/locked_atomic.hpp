@@ -17,9 +17,10 @@
 //     operation on the same object: none sees a torn or half-written value.
 //   * Each operation is an acquire and a release on the object: what a thread
 //     did before an operation happens before what another thread does after a
-//     later operation on the same object. On x86, where taking a slot is a
-//     locked instruction and thus a full barrier, operations on different
-//     objects are also sequentially consistent.
+//     later operation on the same object. Operations on different objects are
+//     ordered only through such pairs; where a store to one must be ordered
+//     before a load from another (sequential consistency), put
+//     detail::lockpool::thread_fence() between them.
 //   * compare_exchange_* compares object representations (bytes, as memcmp
 //     does), not operator==. A float holding -0.0 does not match an expected
 //     +0.0, a NaN matches the same NaN, and for a type with padding two values
@@ -203,8 +204,11 @@ class locked_atomic {
   T value_;
 };
 
+#if __cplusplus < 201703L
+// Before C++17 an odr-used static constexpr member needs a definition.
 template <typename T>
 constexpr bool locked_atomic<T>::is_always_lock_free;
+#endif
 
 }  // namespace atomics
 }  // namespace vekra
