@@ -35,7 +35,8 @@
 //   * On ELF systems the adapters are one per process: the functions that own
 //     them have default visibility even in objects built with
 //     -fvisibility=hidden, and the dynamic linker merges their static objects
-//     across shared objects.
+//     across shared objects. An object that binds its own symbols first
+//     (-Bsymbolic, RTLD_DEEPBIND) keeps its own copies, as on Windows.
 //   * On Windows each module that includes this header has adapter objects of
 //     its own (PE does not merge a header's static objects across DLLs, and
 //     this header adds nothing to vekra_system's exports). Equivalence still
