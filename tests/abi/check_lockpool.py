@@ -127,8 +127,9 @@ class Binary:
         return instructions, sorted(labels)
 
 
-NOP = re.compile(r"^(nop[wl]?\b.*|xchg %ax,%ax|(data16 |cs )+nopw.*|data16.*|int3|"
-                 r"lea 0x0\(%[er][sd]i(,%[er]iz,1)?\),%[er][sd]i|mov %[er][sd]i,%[er][sd]i|"
+# Alignment padding, and the landing pads of control-flow protection.
+NOP = re.compile(r"^(nop[wl]?\b.*|xchg %ax,%ax|(data16 |cs )+nopw.*|int3|"
+                 r"lea 0x0\(%([er][sd]i)(,%[er]iz,1)?\),%\3|mov (%[er][sd]i),\5|"
                  r"endbr(32|64))$")
 
 
