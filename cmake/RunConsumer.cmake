@@ -19,7 +19,8 @@ endfunction()
 set(configure ${CMAKE_COMMAND} -S ${SOURCE} -B ${BUILD} -G Ninja
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_INSTALL_PREFIX=${PREFIX})
 if(TOOLCHAIN)
-  list(APPEND configure -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
+  # The installed tree is one of the roots a cross build searches.
+  list(APPEND configure -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_FIND_ROOT_PATH=${PREFIX})
 endif()
 # pkg-config looks only at the installed tree.
 set(ENV{PKG_CONFIG_LIBDIR} ${PREFIX}/lib/pkgconfig)

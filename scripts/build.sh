@@ -14,7 +14,7 @@ for preset in host mingw32; do
   prefix="$root/install/$preset"
   example="$root/build/example-$preset"
   toolchain=()
-  [ "$preset" = mingw32 ] && toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw32.cmake")
+  [ "$preset" = mingw32 ] && toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw32.cmake" -DCMAKE_FIND_ROOT_PATH="$prefix")
   cmake -S examples/typical_request -B "$example" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_INSTALL_PREFIX="$prefix" "${toolchain[@]}" >/dev/null
   cmake --build "$example" >/dev/null

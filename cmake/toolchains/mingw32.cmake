@@ -9,12 +9,12 @@ find_program(CMAKE_CXX_COMPILER NAMES ${VEKRA_MINGW_TRIPLE}-g++-posix REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${VEKRA_MINGW_TRIPLE}-windres REQUIRED)
 find_program(CMAKE_OBJDUMP NAMES ${VEKRA_MINGW_TRIPLE}-objdump REQUIRED)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${VEKRA_MINGW_TRIPLE})
+# Further roots (an installed vekra, say) may come from -DCMAKE_FIND_ROOT_PATH.
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${VEKRA_MINGW_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# Packages may also come from a prefix of the user's, such as an installed vekra.
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The GCC runtime is linked as DLLs into every module. With DW2 unwinding an
 # exception can only travel from one module into another when both share one
