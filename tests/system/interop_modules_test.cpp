@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "caller_category.hpp"
 #include "interop_peer.hpp"
 #include "vekra/system/errc.hpp"
 #include "vekra/system/ostream.hpp"
@@ -23,11 +24,6 @@ using vekra::system::system_category;
 using vekra::system::system_error;
 using vekra::system::to_std;
 
-class caller_category final : public error_category {
- public:
-  const char* name() const noexcept override { return "caller"; }
-  std::string message(int value) const override { return "caller " + std::to_string(value); }
-};
 const caller_category caller;
 
 TEST(AcrossModules, CodesFromThePeerCompareWithConditionsFromHere) {

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "caller_category.hpp"
 #include "vekra/system/hash.hpp"
 #include "vekra/system/ostream.hpp"
 
@@ -21,11 +22,6 @@ using vekra::system::error_condition;
 using vekra::system::generic_category;
 using vekra::system::system_category;
 
-class caller_category final : public error_category {
- public:
-  const char* name() const noexcept override { return "caller"; }
-  std::string message(int) const override { return "caller"; }
-};
 const caller_category caller;
 
 template <typename Record>

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "caller_category.hpp"
 #include "vekra/system/error_code.hpp"
 
 namespace {
@@ -22,13 +23,6 @@ using vekra::system::error_condition;
 using vekra::system::generic_category;
 using vekra::system::system_category;
 
-// A category defined outside the library: it takes the base bodies from the
-// header.
-class caller_category final : public error_category {
- public:
-  const char* name() const noexcept override { return "caller"; }
-  std::string message(int value) const override { return "caller " + std::to_string(value); }
-};
 const caller_category caller;
 
 // Field by field, the shape separately built code relies on.

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "caller_category.hpp"
 #include "vekra/system/errc.hpp"
 #include "vekra/system/ostream.hpp"
 
@@ -31,10 +32,9 @@ using vekra::system::to_std;
 
 // Maps its value 1 onto EACCES, and claims the system code 5 for its
 // condition 2: both hooks must keep working on the standard side.
-class caller_category final : public error_category {
+// A caller category with mappings of its own, which must hold on the std side.
+class mapping_caller_category final : public caller_category {
  public:
-  const char* name() const noexcept override { return "caller"; }
-  std::string message(int value) const override { return "caller " + std::to_string(value); }
   error_condition default_error_condition(int value) const noexcept override {
     if (value == 1) return make_error_condition(errc::permission_denied);
     return error_condition(value, *this);
@@ -44,7 +44,7 @@ class caller_category final : public error_category {
     return error_category::equivalent(code, condition);
   }
 };
-const caller_category caller;
+const mapping_caller_category caller;
 
 class other_category final : public error_category {
  public:

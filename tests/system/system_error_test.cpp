@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "caller_category.hpp"
 #include "vekra/system/errc.hpp"
 #include "vekra/system/ostream.hpp"
 
@@ -25,13 +26,6 @@ using vekra::system::system_category;
 using vekra::system::system_error;
 using vekra::system::throws;
 
-class caller_category final : public error_category {
- public:
-  const char* name() const noexcept override { return "caller"; }
-  std::string message(int value) const override {
-    return "caller failure " + std::to_string(value);
-  }
-};
 const caller_category caller;
 
 TEST(SystemError, WhatIsTheContextThenTheMessage) {
@@ -40,15 +34,14 @@ TEST(SystemError, WhatIsTheContextThenTheMessage) {
     const char* what;
   };
   const row rows[] = {
-      {system_error(error_code(7, caller), "load settings"), "load settings: caller failure 7"},
+      {system_error(error_code(7, caller), "load settings"), "load settings: caller 7"},
       {system_error(error_code(7, caller), std::string("load settings")),
-       "load settings: caller failure 7"},
-      {system_error(7, caller, "load settings"), "load settings: caller failure 7"},
-      {system_error(7, caller, std::string("load settings")), "load settings: caller failure 7"},
-      {system_error(error_code(-1, caller), ""), "caller failure -1"},
-      {system_error(error_code(-1, caller), static_cast<const char*>(nullptr)),
-       "caller failure -1"},
-      {system_error(error_code(0, caller)), "caller failure 0"},
+       "load settings: caller 7"},
+      {system_error(7, caller, "load settings"), "load settings: caller 7"},
+      {system_error(7, caller, std::string("load settings")), "load settings: caller 7"},
+      {system_error(error_code(-1, caller), ""), "caller -1"},
+      {system_error(error_code(-1, caller), static_cast<const char*>(nullptr)), "caller -1"},
+      {system_error(error_code(0, caller)), "caller 0"},
   };
   for (const row& r : rows) {
     EXPECT_STREQ(r.error.what(), r.what);

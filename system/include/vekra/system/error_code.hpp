@@ -182,6 +182,49 @@ VEKRA_SYSTEM_API const error_category& generic_category() noexcept;
 // same object. Thread-safe.
 VEKRA_SYSTEM_API const error_category& system_category() noexcept;
 
+namespace detail {
+
+// What error_code and error_condition share: a value and the category that
+// defines it, the operations on them, and the comparisons between two records
+// of one kind. `Record` is the derived record, so these never compare a code
+// with a condition. The two fields are the records' whole layout.
+template <typename Record>
+class error_record {
+ public:
+  int value() const noexcept { return value_; }
+  const error_category& category() const noexcept { return *category_; }
+  std::string message() const { return category_->message(value_); }
+
+  // True when the value is not 0.
+  explicit operator bool() const noexcept { return value_ != 0; }
+
+  void assign(int value, const error_category& category) noexcept {
+    value_ = value;
+    category_ = &category;
+  }
+
+  // Equal when both name the same category object and the same value; `<`
+  // orders by category, then value.
+  friend bool operator==(const Record& a, const Record& b) noexcept {
+    return a.category() == b.category() && a.value() == b.value();
+  }
+  friend bool operator!=(const Record& a, const Record& b) noexcept { return !(a == b); }
+  friend bool operator<(const Record& a, const Record& b) noexcept {
+    return a.category() < b.category() || (a.category() == b.category() && a.value() < b.value());
+  }
+
+ protected:
+  constexpr error_record(int value, const error_category& category) noexcept
+      : value_(value), category_(&category) {}
+
+ private:
+  // Field order and types are part of the binary interface.
+  int value_;
+  const error_category* category_;
+};
+
+}  // namespace detail
+
 // error_condition
 //
 // A portable condition: a value and the category that defines it. A plain
@@ -191,40 +234,24 @@ VEKRA_SYSTEM_API const error_category& system_category() noexcept;
 // Example:
 //
 //   const vekra::system::error_condition denied(EACCES, vekra::system::generic_category());
-class error_condition {
+class error_condition : public detail::error_record<error_condition> {
  public:
   // No error: 0 in the generic category.
-  error_condition() noexcept : value_(0), category_(&generic_category()) {}
+  error_condition() noexcept : error_record(0, generic_category()) {}
   constexpr error_condition(int value, const error_category& category) noexcept
-      : value_(value), category_(&category) {}
+      : error_record(value, category) {}
   // From an enumerator of a condition enumeration, through the
   // make_error_condition that argument-dependent lookup finds for it.
   template <typename Enum,
             typename = typename std::enable_if<is_error_condition_enum<Enum>::value>::type>
   error_condition(Enum e) : error_condition(make_error_condition(e)) {}
 
-  void assign(int value, const error_category& category) noexcept {
-    value_ = value;
-    category_ = &category;
-  }
   template <typename Enum>
   typename std::enable_if<is_error_condition_enum<Enum>::value, error_condition&>::type operator=(
       Enum e) {
     return *this = make_error_condition(e);
   }
   void clear() noexcept { assign(0, generic_category()); }
-
-  int value() const noexcept { return value_; }
-  const error_category& category() const noexcept { return *category_; }
-  std::string message() const { return category_->message(value_); }
-
-  // True when the value is not 0.
-  explicit operator bool() const noexcept { return value_ != 0; }
-
- private:
-  // Field order and types are part of the binary interface.
-  int value_;
-  const error_category* category_;
 };
 
 // error_code
@@ -241,42 +268,27 @@ class error_condition {
 //   vekra::system::error_code ec(5, vekra::system::system_category());
 //   ec.message();                  // the operating system's text for code 5
 //   ec.default_error_condition();  // EACCES in the generic category
-class error_code {
+class error_code : public detail::error_record<error_code> {
  public:
   // No error: 0 in the system category.
-  error_code() noexcept : value_(0), category_(&system_category()) {}
+  error_code() noexcept : error_record(0, system_category()) {}
   constexpr error_code(int value, const error_category& category) noexcept
-      : value_(value), category_(&category) {}
+      : error_record(value, category) {}
   // From an enumerator of a code enumeration, through the make_error_code
   // that argument-dependent lookup finds for it.
   template <typename Enum,
             typename = typename std::enable_if<is_error_code_enum<Enum>::value>::type>
   error_code(Enum e) : error_code(make_error_code(e)) {}
 
-  void assign(int value, const error_category& category) noexcept {
-    value_ = value;
-    category_ = &category;
-  }
   template <typename Enum>
   typename std::enable_if<is_error_code_enum<Enum>::value, error_code&>::type operator=(Enum e) {
     return *this = make_error_code(e);
   }
   void clear() noexcept { assign(0, system_category()); }
 
-  int value() const noexcept { return value_; }
-  const error_category& category() const noexcept { return *category_; }
   error_condition default_error_condition() const noexcept {
-    return category_->default_error_condition(value_);
+    return category().default_error_condition(value());
   }
-  std::string message() const { return category_->message(value_); }
-
-  // True when the value is not 0.
-  explicit operator bool() const noexcept { return value_ != 0; }
-
- private:
-  // Field order and types are part of the binary interface.
-  int value_;
-  const error_category* category_;
 };
 
 // throws
@@ -286,27 +298,6 @@ class error_code {
 // callers can take `error_code& ec = throws` and treat "ec is throws" as "report
 // by exception". Not synchronised.
 VEKRA_SYSTEM_API extern error_code throws;
-
-// Comparisons. Records of one kind are equal when they name the same category
-// object and the same value; `<` orders by category, then value.
-
-inline bool operator==(const error_code& a, const error_code& b) noexcept {
-  return a.category() == b.category() && a.value() == b.value();
-}
-inline bool operator!=(const error_code& a, const error_code& b) noexcept { return !(a == b); }
-inline bool operator<(const error_code& a, const error_code& b) noexcept {
-  return a.category() < b.category() || (a.category() == b.category() && a.value() < b.value());
-}
-
-inline bool operator==(const error_condition& a, const error_condition& b) noexcept {
-  return a.category() == b.category() && a.value() == b.value();
-}
-inline bool operator!=(const error_condition& a, const error_condition& b) noexcept {
-  return !(a == b);
-}
-inline bool operator<(const error_condition& a, const error_condition& b) noexcept {
-  return a.category() < b.category() || (a.category() == b.category() && a.value() < b.value());
-}
 
 // A code equals a condition when either category says so: the code's category
 // maps the code onto the condition, or the condition's category recognises the
