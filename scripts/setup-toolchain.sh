@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ googletest libbenchmark-dev
           g++-mingw-w64-i686-posix binutils-mingw-w64-i686
-          wine wine32:i386 python3)
+          wine wine32:i386 python3 gnuplot-nox valgrind)
 
 have_i386=0
 dpkg --print-foreign-architectures 2>/dev/null | grep -qx i386 && have_i386=1

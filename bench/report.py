@@ -1,0 +1,468 @@
+#!/usr/bin/env python3
+"""Turns one run of the benchmarks into bench/RESULTS.md and bench/throughput.png.
+
+usage: report.py <results dir> <bench dir>
+
+The results dir holds what scripts/bench.sh wrote: host_system.json,
+host_atomic.json (Google Benchmark), wine_system.json, wine_atomic.json (the
+minibench harness, same format), instr.txt (callgrind totals) and machine.txt.
+Every ratio on the page is taken between medians of one program's run, in which
+the repetitions of all its benchmarks were interleaved.
+"""
+
+import json
+import os
+import subprocess
+import sys
+
+TARGETS = [("host", "host: x86-64 Linux"), ("wine", "Windows: i686 under Wine")]
+
+
+def load(path):
+    """run_name -> {'ns', 'rate', 'cv', 'allocs', 'error'} from the median aggregates."""
+    if not os.path.exists(path):
+        return {}
+    with open(path) as f:
+        data = json.load(f)
+    scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+    runs, stats = {}, {}
+    for b in data.get("benchmarks", []):
+        name = b["run_name"]
+        if b.get("error_occurred"):
+            runs[name] = {"error": b.get("error_message", "error")}
+            continue
+        if b.get("run_type") != "aggregate":
+            continue
+        ns = b["real_time"] * scale[b.get("time_unit", "ns")]
+        stats.setdefault(name, {})[b["aggregate_name"]] = (ns, b)
+    for name, agg in stats.items():
+        if "median" not in agg:
+            continue
+        ns, b = agg["median"]
+        mean = agg.get("mean", (ns, b))[0]
+        sd = agg.get("stddev", (0.0, b))[0]
+        runs[name] = {
+            "ns": ns,
+            "rate": b.get("items_per_second"),
+            "cv": sd / mean if mean else 0.0,
+            "allocs": b.get("allocs_per_call"),
+            "reps": b.get("repetitions"),
+        }
+    return runs
+
+
+def fmt_ratio(x):
+    return "—" if x is None else f"{x:.2f}×"
+
+
+class Page:
+    def __init__(self, results):
+        self.results = results
+        self.data = {}
+        for target, _ in TARGETS:
+            self.data[target] = {}
+            for prog in ("system", "atomic"):
+                self.data[target].update(load(os.path.join(results, f"{target}_{prog}.json")))
+        self.machine = {}
+        mpath = os.path.join(results, "machine.txt")
+        if os.path.exists(mpath):
+            for line in open(mpath):
+                if ":" in line:
+                    k, v = line.split(":", 1)
+                    self.machine[k.strip()] = v.strip()
+        self.instr = self.load_instr(os.path.join(results, "instr.txt"))
+
+    @staticmethod
+    def load_instr(path):
+        """(who, part) -> instructions per call, from totals at 0 and N calls."""
+        totals = {}
+        if os.path.exists(path):
+            for line in open(path):
+                f = line.split()
+                if len(f) == 4:
+                    totals.setdefault((f[0], f[1]), {})[int(f[2])] = int(f[3])
+        out = {}
+        for key, by_calls in totals.items():
+            if 0 in by_calls and len(by_calls) == 2:
+                n = max(by_calls)
+                out[key] = (by_calls[n] - by_calls[0]) / n
+        return out
+
+    def ns(self, target, name):
+        r = self.data[target].get(name)
+        return r.get("ns") if r else None
+
+    def rate(self, target, name):
+        r = self.data[target].get(name)
+        return r.get("rate") if r else None
+
+    def ratio(self, target, a, b):
+        x, y = self.ns(target, a), self.ns(target, b)
+        return x / y if x and y else None
+
+    # -- the summary --------------------------------------------------------------
+
+    @staticmethod
+    def verdict(value, op, goal):
+        if value is None:
+            return "not measured"
+        ok = value <= goal if op == "<=" else value >= goal
+        return f"{value:.2f}× {'**met**' if ok else '**missed**'}"
+
+    def cell(self, target, pairs, op, goal, invert=False):
+        """One cell: each (label, a, b) pair is ratio t(a)/t(b) (or its inverse)."""
+        parts = []
+        for label, a, b in pairs:
+            r = self.ratio(target, a, b)
+            if r is not None and invert:
+                r = 1 / r
+            text = self.verdict(r, op, goal)
+            parts.append(f"{label}: {text}" if label else text)
+        return "<br>".join(parts)
+
+    def report_cell(self, target, pairs):
+        parts = []
+        for label, a, b in pairs:
+            r = self.ratio(target, a, b)
+            parts.append(f"{label}: {fmt_ratio(r)}" if label else fmt_ratio(r))
+        return "<br>".join(parts)
+
+    def scaling(self, target):
+        one = self.rate(target, "guard_distinct_slots/real_time/threads:1")
+        rows = []
+        n = 1
+        while True:
+            r = self.rate(target, f"guard_distinct_slots/real_time/threads:{n}")
+            if r is None:
+                break
+            rows.append((n, r, r / (n * one) if one else None))
+            n += 1
+        return rows
+
+    def scaling_cell(self, target):
+        rows = self.scaling(target)
+        if not rows:
+            return "not measured"
+        worst = min(rows, key=lambda t: t[2])
+        ok = worst[2] >= 0.8
+        return (f"worst {worst[2]:.2f}× N at N = {worst[0]} {'**met**' if ok else '**missed**'}"
+                f"<br>at N = {rows[-1][0]}: {rows[-1][2]:.2f}× N")
+
+    def one_slot_cell(self, target):
+        parts = []
+        for n in (2, 4, 8):
+            g = self.rate(target, f"guard_one_slot/real_time/threads:{n}")
+            r = self.rate(target, f"ref_guard_one_slot/real_time/threads:{n}")
+            m = self.rate(target, f"std_mutex_one_slot/real_time/threads:{n}")
+            if not g or not r:
+                parts.append(f"{n} threads: not measured")
+                continue
+            text = self.verdict(g / r, ">=", 0.9)
+            mutex = f"; std::mutex {m / g:.2f}× the guard" if m else ""
+            parts.append(f"{n} threads: {text}{mutex}")
+        return "<br>".join(parts)
+
+    def instr_cell(self):
+        v = self.instr.get(("vekra", "all"))
+        if v is None:
+            return "not measured"
+        return f"{v:.1f} instructions/call {'**met**' if v <= 25 else '**missed**'}"
+
+    def alloc_cell(self):
+        data = self.data["host"]
+        if not data:
+            return "not measured"
+        bad = []
+        for name, r in sorted(data.items()):
+            a = r.get("allocs")
+            if a is None:
+                continue
+            limit = 1.0 if "message" in name else 0.0
+            if a > limit + 1e-6:
+                bad.append(f"{name} {a:.3f}")
+        return "**met**" if not bad else "**missed**: " + ", ".join(bad)
+
+    def summary(self):
+        rows = [
+            ("guard constructor + destructor on a free slot", "ref_guard: the same work in a "
+             "shared library of ours, same call", "≤ 1.10×",
+             lambda t: self.cell(t, [("", "guard_free_slot", "ref_guard_free_slot")], "<=", 1.10)),
+            ("the same", "`std::mutex` lock + unlock (how much faster the guard is)",
+             "≥ 1.15× faster",
+             lambda t: self.cell(t, [("", "std_mutex_free", "guard_free_slot")], ">=", 1.15)),
+            ("the same", "plain test-and-set spinlock, inline (guard time / spinlock time)",
+             "report",
+             lambda t: self.report_cell(t, [("", "guard_free_slot", "tas_spinlock_free")])),
+            ("N threads on distinct slots, N = 1 … cores − 1", "N × one thread", "≥ 0.8 × N",
+             self.scaling_cell),
+            ("2, 4, 8 threads on one slot (throughput)", "ref_guard (our test-and-test-and-set "
+             "lock); `std::mutex` beside it", "≥ 0.9× ref", self.one_slot_cell),
+            ("24-byte load / store through `locked_atomic`", "`__atomic_load` / `__atomic_store` "
+             "(libatomic): how much faster the guard is", "report; aim > 1×",
+             lambda t: self.report_cell(t, [("load", "load24_libatomic", "load24_locked_atomic"),
+                                            ("store", "store24_libatomic",
+                                             "store24_locked_atomic")])),
+            ("`thread_fence`", "bare `lock or` on the stack, inline", "≤ 1.1×",
+             lambda t: self.cell(t, [("", "fence_thread_fence", "fence_lock_or_inline")], "<=",
+                                 1.1)),
+            ("`thread_fence`", "`mfence`, inline (how much faster)", "≥ 5× faster",
+             lambda t: self.cell(t, [("", "fence_mfence", "fence_thread_fence")], ">=", 5)),
+            ("`default_error_condition`, random mix", "flat array of the same mapping, same "
+             "virtual call", "≤ 2×",
+             lambda t: self.cell(t, [("", "default_condition_vekra",
+                                      "default_condition_flat_array")], "<=", 2)),
+            ("the same, callgrind", "—", "≤ 25 instructions/call",
+             lambda t: self.instr_cell() if t == "host" else "callgrind runs on the host only"),
+            ("code == condition, code == code", "`std::error_code` == `std::error_condition`, "
+             "`std::error_code` ==", "≤ 1.1×",
+             lambda t: self.cell(t, [
+                 ("mapped", "code_eq_condition_mapped_vekra", "code_eq_condition_mapped_std"),
+                 ("unmapped", "code_eq_condition_unmapped_vekra",
+                  "code_eq_condition_unmapped_std"),
+                 ("code == code", "code_eq_code_vekra", "code_eq_code_std")], "<=", 1.1)),
+            ("`system_category().message(v)`", "bare `FormatMessageA` + `LocalFree`", "≤ 1.1×",
+             lambda t: "no FormatMessageA on the host" if t == "host" else self.cell(t, [
+                 ("v = 5", "message_vekra/5", "message_format_message/5"),
+                 ("no text", "message_vekra/707406378", "message_format_message/707406378")],
+                 "<=", 1.1)),
+            ("allocations per call (counted)", "—", "0; `message` ≤ 1",
+             lambda t: self.alloc_cell() if t == "host" else "counted on the host only"),
+        ]
+        out = ["| path | compared with | goal | " + " | ".join(label for _, label in TARGETS) +
+               " |", "|---|---|---|" + "---|" * len(TARGETS)]
+        for path, peer, goal, fn in rows:
+            out.append(f"| {path} | {peer} | {goal} | " + " | ".join(fn(t) for t, _ in TARGETS) +
+                       " |")
+        return "\n".join(out)
+
+    # -- details ------------------------------------------------------------------
+
+    def listing(self):
+        names = []
+        for target, _ in TARGETS:
+            for n in self.data[target]:
+                if n not in names:
+                    names.append(n)
+        out = ["| benchmark | " + " | ".join(f"{label}: median ns (cv)" for _, label in TARGETS) +
+               " | allocs/call (host) |", "|---|" + "---|" * (len(TARGETS) + 1)]
+        for n in names:
+            cells = []
+            for target, _ in TARGETS:
+                r = self.data[target].get(n)
+                if not r:
+                    cells.append("")
+                elif "error" in r:
+                    cells.append("error: " + r["error"])
+                else:
+                    cells.append(f"{r['ns']:.2f} ({100 * r['cv']:.1f} %)")
+            host = self.data["host"].get(n) or {}
+            allocs = host.get("allocs")
+            cells.append("" if allocs is None else f"{allocs:.3f}")
+            out.append(f"| `{n}` | " + " | ".join(cells) + " |")
+        return "\n".join(out)
+
+    def scaling_table(self):
+        out = ["| N | " + " | ".join(f"{label}: Mops/s, × N" for _, label in TARGETS) + " |",
+               "|---|" + "---|" * len(TARGETS)]
+        tables = {t: {n: (r, e) for n, r, e in self.scaling(t)} for t, _ in TARGETS}
+        top = max([max(v) for v in tables.values() if v] or [0])
+        for n in range(1, top + 1):
+            cells = []
+            for t, _ in TARGETS:
+                v = tables[t].get(n)
+                cells.append("" if v is None else f"{v[0] / 1e6:.0f}, {v[1]:.2f}")
+            out.append(f"| {n} | " + " | ".join(cells) + " |")
+        return "\n".join(out)
+
+    def one_slot_table(self):
+        out = ["| threads | " + " | ".join(
+            f"{label}: guard / ref_guard / std::mutex, Mops/s" for _, label in TARGETS) + " |",
+               "|---|" + "---|" * len(TARGETS)]
+        for n in (1, 2, 4, 8):
+            cells = []
+            for t, _ in TARGETS:
+                v = [self.rate(t, f"{k}/real_time/threads:{n}")
+                     for k in ("guard_one_slot", "ref_guard_one_slot", "std_mutex_one_slot")]
+                cells.append(" / ".join("—" if x is None else f"{x / 1e6:.1f}" for x in v))
+            out.append(f"| {n} | " + " | ".join(cells) + " |")
+        return "\n".join(out)
+
+    def instr_table(self):
+        if not self.instr:
+            return "(callgrind was not run)"
+        parts = [("all", "the whole mix"), ("rows", "codes with a row"),
+                 ("hresults", "HRESULTs wrapping a row"), ("others", "values without a row")]
+        out = ["| input | `system_category()` | `flat_category()` |", "|---|---|---|"]
+        for key, label in parts:
+            v = self.instr.get(("vekra", key))
+            f = self.instr.get(("flat", key))
+            out.append(f"| {label} | {'—' if v is None else f'{v:.1f}'} | "
+                       f"{'—' if f is None else f'{f:.1f}'} |")
+        return "\n".join(out)
+
+    # -- the plot -----------------------------------------------------------------
+
+    def plot(self, bench_dir):
+        dat = os.path.join(self.results, "throughput.dat")
+        with open(dat, "w") as f:
+            f.write("# distinct slots: N, then per target Mops/s and N x one thread\n")
+            tables = {t: self.scaling(t) for t, _ in TARGETS}
+            top = max([len(v) for v in tables.values()] or [0])
+            for n in range(1, top + 1):
+                row = [str(n)]
+                for t, _ in TARGETS:
+                    v = dict((k, r) for k, r, _ in tables[t])
+                    one = v.get(1)
+                    row += [f"{v[n] / 1e6:.3f}" if n in v else "NaN",
+                            f"{n * one / 1e6:.3f}" if one and n in v else "NaN"]
+                f.write(" ".join(row) + "\n")
+            f.write("\n\n# one slot: threads, then per target guard, ref_guard, std::mutex\n")
+            for n in (1, 2, 4, 8):
+                row = [str(n)]
+                for t, _ in TARGETS:
+                    for k in ("guard_one_slot", "ref_guard_one_slot", "std_mutex_one_slot"):
+                        x = self.rate(t, f"{k}/real_time/threads:{n}")
+                        row.append("NaN" if x is None else f"{x / 1e6:.3f}")
+                f.write(" ".join(row) + "\n")
+        png = os.path.join(bench_dir, "throughput.png")
+        script = f"""
+set terminal pngcairo size 1400,560 font ",11"
+set output '{png}'
+set multiplot layout 1,2
+set key top left
+set grid
+set xlabel 'threads'
+set ylabel 'guards taken and released, millions per second'
+set title 'Each thread on a slot of its own'
+plot '{dat}' index 0 using 1:2 with linespoints lw 2 pt 7 title 'host x86-64', \\
+     '' index 0 using 1:3 with lines dt 2 lc 1 title 'host: N × one thread', \\
+     '' index 0 using 1:4 with linespoints lw 2 pt 5 title 'Windows i686 (Wine)', \\
+     '' index 0 using 1:5 with lines dt 2 lc 3 title 'Windows: N × one thread'
+set title 'All threads on one slot, incrementing one counter'
+set logscale y
+set xtics (1, 2, 4, 8)
+set ylabel 'increments, millions per second (log)'
+set key top right
+plot '{dat}' index 1 using 1:2 with linespoints lw 2 pt 7 lc 1 title 'host: guard', \\
+     '' index 1 using 1:3 with linespoints dt 2 pt 6 lc 1 title 'host: ref\\_guard', \\
+     '' index 1 using 1:4 with linespoints dt 3 pt 4 lc 1 title 'host: std::mutex', \\
+     '' index 1 using 1:5 with linespoints lw 2 pt 5 lc 3 title 'Windows: guard', \\
+     '' index 1 using 1:6 with linespoints dt 2 pt 6 lc 3 title 'Windows: ref\\_guard', \\
+     '' index 1 using 1:7 with linespoints dt 3 pt 4 lc 3 title 'Windows: std::mutex'
+unset multiplot
+"""
+        subprocess.run(["gnuplot"], input=script, text=True, check=True)
+
+    # -- the page -----------------------------------------------------------------
+
+    def write(self, bench_dir):
+        self.plot(bench_dir)
+        m = self.machine
+        findings_path = os.path.join(bench_dir, "findings.md")
+        findings = open(findings_path).read().strip() if os.path.exists(findings_path) else ""
+        reps = m.get("repetitions", "?")
+        page = f"""# Benchmark results
+
+Generated by `scripts/bench.sh` on {m.get('date', '?')} from commit `{m.get('commit', '?')}`.
+Do not edit by hand: run the script again. The findings below the tables live in
+`bench/findings.md`.
+
+**Machine:** {m.get('model', '?')}, `nproc` = {m.get('nproc', '?')}
+({m.get('virtualisation', 'no hypervisor reported')}); {m.get('kernel', '?')};
+load average {m.get('load_before', '?')} before the run and {m.get('load_after', '?')} after it
+(the machine was not otherwise idle).
+**Host build:** {m.get('host_compiler', '?')}, {m.get('glibc', '?')}, Google Benchmark
+{m.get('benchmark', '?')}. **Windows build:** {m.get('mingw_compiler', '?')}, run under
+{m.get('wine', '?')}. Both RelWithDebInfo (`-O2`), the configuration the presets ship.
+
+On the host the programs use Google Benchmark. For Windows no build of it is at hand, so the same
+sources are compiled against `bench/harness/minibench`, a small harness of ours that implements
+the part of Google Benchmark's interface these programs use and writes the same JSON; those
+programs run under Wine (which executes the i686 code natively, so the lock pool and the
+mappings run at the processor's speed, while `FormatMessageA` and `LocalFree` are Wine's).
+
+Every figure is the median of {reps} repetitions, and every ratio is taken between two benchmarks
+of the same program in the same run, their repetitions interleaved in random order
+(`--benchmark_enable_random_interleaving`). A time ratio above 1 means the first named is slower.
+Timing decides no test.
+
+## Summary
+
+{self.summary()}
+
+## Throughput against thread count
+
+![throughput against thread count](throughput.png)
+
+### Each thread on a slot of its own (`guard_distinct_slots`)
+
+Thread *i* guards address *i*, that is slot *i*; the ratio is the aggregate throughput over
+N × the throughput of one thread.
+
+{self.scaling_table()}
+
+### All threads on one slot (`*_one_slot`)
+
+Each iteration takes the lock, increments a shared 64-bit counter and releases the lock.
+
+{self.one_slot_table()}
+
+## `default_error_condition`: instructions per call (callgrind, host)
+
+`valgrind --tool=callgrind --toggle-collect='*::default_error_condition(int) const'` over
+`build/bench-host/bin/instr_count`, which calls the operation over the mix of `bench/mix.hpp`
+(a third each of codes with a row, failure HRESULTs wrapping such a code, and values without a
+row); the count of a run with 0 calls is subtracted, so the table counts the operation and its
+callees only.
+
+{self.instr_table()}
+
+## Every benchmark
+
+Median real time per iteration; cv is the standard deviation over the mean of the repetitions.
+allocs/call is the number of calls of the global allocation functions per iteration, counted by
+the replacement in `bench/harness/alloc_count.cpp` (host only).
+
+{self.listing()}
+
+## Findings
+
+{findings}
+
+## How to reproduce
+
+Everything on this page, from a fresh checkout:
+
+```sh
+scripts/bench.sh
+```
+
+It builds `build/bench-host` and `build/bench-mingw` (RelWithDebInfo, `-DVEKRA_BUILD_BENCHMARKS=ON`),
+runs the programs below, writes the raw results to `build/bench-results/` and regenerates this
+page and `bench/throughput.png`. `VEKRA_BENCH_REPETITIONS` (default 15) and
+`VEKRA_BENCH_MIN_TIME` (seconds per repetition, default 0.1) change the run length. Single figures
+by hand:
+
+```sh
+build/bench-host/bin/bench_system --benchmark_repetitions=15 --benchmark_min_time=0.1 \\
+    --benchmark_enable_random_interleaving=true --benchmark_filter='default_condition'
+build/bench-host/bin/bench_atomic  --benchmark_filter='fence_|free'      # same flags as above
+valgrind --tool=callgrind --toggle-collect='*::default_error_condition(int) const' \\
+    build/bench-host/bin/instr_count vekra all 100000   # and again with 0 calls; subtract
+. scripts/wine-session.sh && wine_start "$PWD/build/bench-mingw/wineprefix"
+build/bench-mingw/wine-run build/bench-mingw/bin/bench_system.exe --benchmark_filter=message
+wine_stop
+```
+"""
+        with open(os.path.join(bench_dir, "RESULTS.md"), "w") as f:
+            f.write(page)
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    Page(sys.argv[1]).write(sys.argv[2])
+
+
+if __name__ == "__main__":
+    main()

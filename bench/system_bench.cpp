@@ -1,0 +1,219 @@
+// vekra_system's hot paths beside what a program would use instead:
+//
+//   * default_error_condition on the mix of mix.hpp, through system_category()
+//     and through flat_category(), the same mapping as one flat array behind
+//     the same virtual call;
+//   * code == condition (a mapped code and an unmapped one) and code == code,
+//     against std::error_code and std::error_condition;
+//   * system_category().message(v), and on Windows the bare FormatMessageA and
+//     LocalFree that it wraps;
+//   * the accessors and generic_category().message(v), for the allocation
+//     counts.
+//
+// Every single-threaded run reports "allocs_per_call" on the host.
+#include <cerrno>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "harness.hpp"
+#include "mix.hpp"
+#include "ref.hpp"
+#include "vekra/system/error_code.hpp"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+namespace {
+
+namespace vs = vekra::system;
+
+// A value that no message table knows, so that message() takes its
+// "Unknown error" path. Checked under Wine before it is timed.
+constexpr int no_text = 0x2A2A2A2A;
+
+const std::vector<int>& mix() {
+  static const std::vector<int> values = vekra_bench::condition_mix();
+  return values;
+}
+
+void default_condition_over_mix(benchmark::State& state, const vs::error_category& category) {
+  const std::vector<int>& values = mix();
+  const vs::error_category& system = vs::system_category();
+  for (int v : values) {
+    if (category.default_error_condition(v) != system.default_error_condition(v)) {
+      state.SkipWithError("the flat array disagrees with the library");
+      return;
+    }
+  }
+  const int* const data = values.data();
+  std::size_t i = 0;
+  vekra_bench::count_allocations counting(state);
+  for (auto _ : state) {
+    vs::error_condition c =
+        category.default_error_condition(data[i++ & (vekra_bench::mix_size - 1)]);
+    benchmark::DoNotOptimize(c);
+  }
+}
+
+void default_condition_vekra(benchmark::State& state) {
+  default_condition_over_mix(state, vs::system_category());
+}
+BENCHMARK(default_condition_vekra);
+
+void default_condition_flat_array(benchmark::State& state) {
+  default_condition_over_mix(state, vekra_bench::flat_category());
+}
+BENCHMARK(default_condition_flat_array);
+
+template <typename A, typename B>
+void compare(benchmark::State& state, A a, B b, bool expected) {
+  if ((a == b) != expected) {
+    state.SkipWithError("the comparison gave the wrong answer");
+    return;
+  }
+  vekra_bench::count_allocations counting(state);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(b);
+    bool equal = a == b;
+    benchmark::DoNotOptimize(equal);
+  }
+}
+
+// A mapped code: ERROR_ACCESS_DENIED against EACCES.
+void code_eq_condition_mapped_vekra(benchmark::State& state) {
+  compare(state, vs::error_code(5, vs::system_category()),
+          vs::error_condition(EACCES, vs::generic_category()), true);
+}
+BENCHMARK(code_eq_condition_mapped_vekra);
+
+// The standard library's system category maps its own numbering: the first of
+// these values that it maps onto EACCES is the same question.
+int std_mapped_value() {
+  for (int v : {5, EACCES}) {
+    if (std::error_code(v, std::system_category()) == std::errc::permission_denied) return v;
+  }
+  return EACCES;
+}
+
+void code_eq_condition_mapped_std(benchmark::State& state) {
+  compare(state, std::error_code(std_mapped_value(), std::system_category()),
+          std::error_condition(EACCES, std::generic_category()), true);
+}
+BENCHMARK(code_eq_condition_mapped_std);
+
+// A code without a row: both hooks are asked and both say no.
+void code_eq_condition_unmapped_vekra(benchmark::State& state) {
+  compare(state, vs::error_code(7, vs::system_category()),
+          vs::error_condition(EACCES, vs::generic_category()), false);
+}
+BENCHMARK(code_eq_condition_unmapped_vekra);
+
+int std_unmapped_value() {
+  for (int v : {7, 100000}) {
+    if (std::system_category().default_error_condition(v).category() == std::system_category()) {
+      return v;
+    }
+  }
+  return 100000;
+}
+
+void code_eq_condition_unmapped_std(benchmark::State& state) {
+  compare(state, std::error_code(std_unmapped_value(), std::system_category()),
+          std::error_condition(EACCES, std::generic_category()), false);
+}
+BENCHMARK(code_eq_condition_unmapped_std);
+
+void code_eq_code_vekra(benchmark::State& state) {
+  compare(state, vs::error_code(5, vs::system_category()), vs::error_code(5, vs::system_category()),
+          true);
+}
+BENCHMARK(code_eq_code_vekra);
+
+void code_eq_code_std(benchmark::State& state) {
+  compare(state, std::error_code(5, std::system_category()),
+          std::error_code(5, std::system_category()), true);
+}
+BENCHMARK(code_eq_code_std);
+
+void accessors_vekra(benchmark::State& state) {
+  vekra_bench::count_allocations counting(state);
+  for (auto _ : state) {
+    const vs::error_category* g = &vs::generic_category();
+    const vs::error_category* s = &vs::system_category();
+    benchmark::DoNotOptimize(g);
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK(accessors_vekra);
+
+// message(v): range(0) is 5 (a text) or no_text.
+void message_vekra(benchmark::State& state) {
+  const vs::error_category& system = vs::system_category();
+  const int value = static_cast<int>(state.range(0));
+  vekra_bench::count_allocations counting(state);
+  for (auto _ : state) {
+    std::string text = system.message(value);
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+BENCHMARK(message_vekra)->Arg(5)->Arg(no_text);
+
+void generic_message_vekra(benchmark::State& state) {
+  const vs::error_category& generic = vs::generic_category();
+  (void)generic.message(ENOENT);  // the first call also creates the fallback text
+  vekra_bench::count_allocations counting(state);
+  for (auto _ : state) {
+    std::string text = generic.message(ENOENT);
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+BENCHMARK(generic_message_vekra);
+
+#if defined(_WIN32)
+// What message() wraps, and nothing else: the call with the same arguments and
+// the release of its buffer.
+void message_format_message(benchmark::State& state) {
+  const DWORD value = static_cast<DWORD>(state.range(0));
+  {
+    char* buffer = nullptr;
+    const DWORD stored = FormatMessageA(0x1300, nullptr, value, 0x0400,
+                                        reinterpret_cast<char*>(&buffer), 0, nullptr);
+    LocalFree(buffer);
+    if ((stored != 0) != (value != static_cast<DWORD>(no_text))) {
+      state.SkipWithError("FormatMessageA does not behave as this run assumes");
+      return;
+    }
+  }
+  for (auto _ : state) {
+    char* buffer = nullptr;
+    DWORD stored = FormatMessageA(0x1300, nullptr, value, 0x0400, reinterpret_cast<char*>(&buffer),
+                                  0, nullptr);
+    benchmark::DoNotOptimize(stored);
+    benchmark::DoNotOptimize(buffer);
+    LocalFree(buffer);
+  }
+}
+BENCHMARK(message_format_message)->Arg(5)->Arg(no_text);
+
+// The least a caller who wants the text as a string does by hand: the same
+// call, a copy of the whole text into a std::string, and the release.
+void message_format_message_string(benchmark::State& state) {
+  const DWORD value = static_cast<DWORD>(state.range(0));
+  for (auto _ : state) {
+    char* buffer = nullptr;
+    const DWORD stored = FormatMessageA(0x1300, nullptr, value, 0x0400,
+                                        reinterpret_cast<char*>(&buffer), 0, nullptr);
+    std::string text = stored != 0 ? std::string(buffer) : std::string("Unknown error");
+    LocalFree(buffer);
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+BENCHMARK(message_format_message_string)->Arg(5)->Arg(no_text);
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Builds the benchmarks for both targets, runs them (natively, and the Windows
+# programs under Wine), counts default_error_condition's instructions with
+# callgrind, and regenerates bench/RESULTS.md and bench/throughput.png.
+# Raw results go to build/bench-results/. Takes a few minutes; run it on a
+# machine that is otherwise idle for figures worth comparing.
+#
+#   VEKRA_BENCH_REPETITIONS  repetitions of every benchmark (default 15)
+#   VEKRA_BENCH_MIN_TIME     seconds per repetition (default 0.1)
+. "$(dirname "$0")/common.sh"
+
+repetitions=${VEKRA_BENCH_REPETITIONS:-15}
+min_time=${VEKRA_BENCH_MIN_TIME:-0.1}
+out="$root/build/bench-results"
+host="$root/build/bench-host"
+mingw="$root/build/bench-mingw"
+mkdir -p "$out"
+rm -f "$out"/*.json "$out/instr.txt"
+
+common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEKRA_BUILD_BENCHMARKS=ON
+        -DVEKRA_BUILD_TESTS=OFF -DVEKRA_INSTALL=OFF)
+echo "== build: $host"
+cmake -S "$root" -B "$host" "${common[@]}" >/dev/null
+cmake --build "$host" -j "$jobs" >/dev/null
+echo "== build: $mingw"
+cmake -S "$root" -B "$mingw" "${common[@]}" \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw32.cmake" >/dev/null
+cmake --build "$mingw" -j "$jobs" >/dev/null
+
+flags=(--benchmark_repetitions="$repetitions" --benchmark_min_time="$min_time"
+       --benchmark_enable_random_interleaving=true --benchmark_out_format=json)
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+
+for program in system atomic; do
+  echo "== host: bench_$program"
+  "$host/bin/bench_$program" "${flags[@]}" --benchmark_report_aggregates_only=true \
+    --benchmark_out="$out/host_$program.json" >"$out/host_$program.log" 2>&1
+done
+
+echo "== host: callgrind over instr_count"
+calls=200000
+for who in vekra flat; do
+  for part in all rows hresults others; do
+    for n in 0 "$calls"; do
+      valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out" \
+        --toggle-collect='*::default_error_condition(int) const' \
+        "$host/bin/instr_count" "$who" "$part" "$n" >/dev/null 2>&1
+      total=$(awk '/^(summary|totals):/ { print $2; exit }' "$out/callgrind.out")
+      echo "$who $part $n $total" >>"$out/instr.txt"
+    done
+  done
+done
+rm -f "$out/callgrind.out"
+
+wine_start "$mingw/wineprefix"
+for program in system atomic; do
+  echo "== Windows (Wine): bench_$program.exe"
+  "$mingw/wine-run" "$mingw/bin/bench_$program.exe" "${flags[@]}" \
+    --benchmark_out="$(winepath -w "$out/wine_$program.json" 2>/dev/null || echo "$out/wine_$program.json")" >"$out/wine_$program.log" 2>&1
+done
+wine_stop
+
+{
+  echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
+  echo "commit: $(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet HEAD -- . 2>/dev/null || echo ' (with local changes)')"
+  echo "model: $(lscpu | sed -n 's/^Model name: *//p')"
+  echo "nproc: $(nproc)"
+  hv=$(lscpu | sed -n 's/^Hypervisor vendor: *//p')
+  [ -n "$hv" ] && echo "virtualisation: a $hv guest"
+  echo "kernel: Linux $(uname -r)"
+  echo "load_before: $load_before"
+  echo "load_after: $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "host_compiler: $(g++ --version | head -1)"
+  echo "glibc: $(ldd --version | head -1 | sed 's/.*) /glibc /')"
+  echo "benchmark: $(dpkg-query -W -f='${Version}' libbenchmark-dev)"
+  echo "mingw_compiler: $(i686-w64-mingw32-g++-posix --version | head -1)"
+  echo "wine: $(wine --version)"
+  echo "repetitions: $repetitions"
+} >"$out/machine.txt"
+
+python3 "$root/bench/report.py" "$out" "$root/bench"
+echo "== wrote bench/RESULTS.md and bench/throughput.png (raw results in build/bench-results)"
