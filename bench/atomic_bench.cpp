@@ -147,8 +147,10 @@ BENCHMARK(std_mutex_one_slot)->Threads(1)->Threads(2)->Threads(4)->Threads(8)->U
 
 // --- a 24-byte object -------------------------------------------------------------
 
+// Integer fields: on i686 GCC copies doubles through the x87 unit, where a
+// stale denormal or NaN in a copy costs a microcode assist of its own.
 struct position {
-  double x, y, z;
+  std::uint64_t x, y, z;
 };
 static_assert(sizeof(position) == 24, "a 24-byte object");
 

@@ -74,18 +74,13 @@ class Page:
 
     @staticmethod
     def load_instr(path):
-        """(who, part) -> instructions per call, from totals at 0 and N calls."""
-        totals = {}
+        """(target, who, part) -> instructions per call (the file holds hundredths)."""
+        out = {}
         if os.path.exists(path):
             for line in open(path):
                 f = line.split()
                 if len(f) == 4:
-                    totals.setdefault((f[0], f[1]), {})[int(f[2])] = int(f[3])
-        out = {}
-        for key, by_calls in totals.items():
-            if 0 in by_calls and len(by_calls) == 2:
-                n = max(by_calls)
-                out[key] = (by_calls[n] - by_calls[0]) / n
+                    out[(f[0], f[1], f[2])] = int(f[3]) / 100
         return out
 
     def ns(self, target, name):
@@ -162,8 +157,8 @@ class Page:
             parts.append(f"{n} threads: {text}{mutex}")
         return "<br>".join(parts)
 
-    def instr_cell(self):
-        v = self.instr.get(("vekra", "all"))
+    def instr_cell(self, target):
+        v = self.instr.get((target, "vekra", "all"))
         if v is None:
             return "not measured"
         return f"{v:.1f} instructions/call {'**met**' if v <= 25 else '**missed**'}"
@@ -211,8 +206,8 @@ class Page:
              "virtual call", "≤ 2×",
              lambda t: self.cell(t, [("", "default_condition_vekra",
                                       "default_condition_flat_array")], "<=", 2)),
-            ("the same, callgrind", "—", "≤ 25 instructions/call",
-             lambda t: self.instr_cell() if t == "host" else "callgrind runs on the host only"),
+            ("the same, instructions per call", "—", "≤ 25 instructions/call (host: callgrind; "
+             "Windows: single-stepping)", self.instr_cell),
             ("code == condition, code == code", "`std::error_code` == `std::error_condition`, "
              "`std::error_code` ==", "≤ 1.1×",
              lambda t: self.cell(t, [
@@ -238,11 +233,10 @@ class Page:
     # -- details ------------------------------------------------------------------
 
     def listing(self):
-        names = []
+        # The harness on Windows writes the programs' own order; the rest follows by name.
+        names = list(self.data["wine"])
         for target, _ in TARGETS:
-            for n in self.data[target]:
-                if n not in names:
-                    names.append(n)
+            names += sorted(n for n in self.data[target] if n not in names)
         out = ["| benchmark | " + " | ".join(f"{label}: median ns (cv)" for _, label in TARGETS) +
                " | allocs/call (host) |", "|---|" + "---|" * (len(TARGETS) + 1)]
         for n in names:
@@ -289,15 +283,19 @@ class Page:
 
     def instr_table(self):
         if not self.instr:
-            return "(callgrind was not run)"
+            return "(not counted)"
         parts = [("all", "the whole mix"), ("rows", "codes with a row"),
                  ("hresults", "HRESULTs wrapping a row"), ("others", "values without a row")]
-        out = ["| input | `system_category()` | `flat_category()` |", "|---|---|---|"]
+        head = [f"{label}: `{who}_category()`" for _, label in TARGETS
+                for who in ("system", "flat")]
+        out = ["| input | " + " | ".join(head) + " |", "|---|" + "---|" * len(head)]
         for key, label in parts:
-            v = self.instr.get(("vekra", key))
-            f = self.instr.get(("flat", key))
-            out.append(f"| {label} | {'—' if v is None else f'{v:.1f}'} | "
-                       f"{'—' if f is None else f'{f:.1f}'} |")
+            cells = []
+            for target, _ in TARGETS:
+                for who in ("vekra", "flat"):
+                    v = self.instr.get((target, who, key))
+                    cells.append("—" if v is None else f"{v:.1f}")
+            out.append(f"| {label} | " + " | ".join(cells) + " |")
         return "\n".join(out)
 
     # -- the plot -----------------------------------------------------------------
@@ -407,13 +405,17 @@ Each iteration takes the lock, increments a shared 64-bit counter and releases t
 
 {self.one_slot_table()}
 
-## `default_error_condition`: instructions per call (callgrind, host)
+## `default_error_condition`: instructions per call
 
-`valgrind --tool=callgrind --toggle-collect='*::default_error_condition(int) const'` over
-`build/bench-host/bin/instr_count`, which calls the operation over the mix of `bench/mix.hpp`
-(a third each of codes with a row, failure HRESULTs wrapping such a code, and values without a
-row); the count of a run with 0 calls is subtracted, so the table counts the operation and its
-callees only.
+`build/bench-*/bin/instr_count` calls the operation over the mix of `bench/mix.hpp` (a third
+each of codes with a row, failure HRESULTs wrapping such a code, and values without a row), or
+over one of those parts, and the count covers the operation and its callees, not the caller's
+call instruction. On the host it runs under
+`valgrind --tool=callgrind --toggle-collect='*::default_error_condition(int) const'`, once with
+200000 calls and once with none, and the difference is divided by 200000. valgrind cannot run
+Windows programs, so on Windows `instr_count.exe` counts by itself: it sets the trap flag before
+each of 4096 calls and counts the single-step traps taken inside the module that holds the
+category until the call returns.
 
 {self.instr_table()}
 
@@ -448,9 +450,10 @@ build/bench-host/bin/bench_system --benchmark_repetitions=15 --benchmark_min_tim
     --benchmark_enable_random_interleaving=true --benchmark_filter='default_condition'
 build/bench-host/bin/bench_atomic  --benchmark_filter='fence_|free'      # same flags as above
 valgrind --tool=callgrind --toggle-collect='*::default_error_condition(int) const' \\
-    build/bench-host/bin/instr_count vekra all 100000   # and again with 0 calls; subtract
+    build/bench-host/bin/instr_count vekra all 200000   # and again with 0 calls; subtract
 . scripts/wine-session.sh && wine_start "$PWD/build/bench-mingw/wineprefix"
 build/bench-mingw/wine-run build/bench-mingw/bin/bench_system.exe --benchmark_filter=message
+build/bench-mingw/wine-run build/bench-mingw/bin/instr_count.exe vekra all 4096
 wine_stop
 ```
 """

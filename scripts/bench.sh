@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks for both targets, runs them (natively, and the Windows
-# programs under Wine), counts default_error_condition's instructions with
-# callgrind, and regenerates bench/RESULTS.md and bench/throughput.png.
+# programs under Wine), counts default_error_condition's instructions (with
+# callgrind on the host, by single-stepping on Windows), and regenerates
+# bench/RESULTS.md and bench/throughput.png.
 # Raw results go to build/bench-results/. Takes a few minutes; run it on a
 # machine that is otherwise idle for figures worth comparing.
 #
@@ -45,14 +46,22 @@ for who in vekra flat; do
       valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out" \
         --toggle-collect='*::default_error_condition(int) const' \
         "$host/bin/instr_count" "$who" "$part" "$n" >/dev/null 2>&1
-      total=$(awk '/^(summary|totals):/ { print $2; exit }' "$out/callgrind.out")
-      echo "$who $part $n $total" >>"$out/instr.txt"
+      total[$n]=$(awk '/^(summary|totals):/ { print $2; exit }' "$out/callgrind.out")
     done
+    echo "host $who $part $(( (total[calls] - total[0]) * 100 / calls ))" >>"$out/instr.txt"
   done
 done
 rm -f "$out/callgrind.out"
 
 wine_start "$mingw/wineprefix"
+echo "== Windows (Wine): instr_count.exe, single-stepping"
+for who in vekra flat; do
+  for part in all rows hresults others; do
+    per_call=$("$mingw/wine-run" "$mingw/bin/instr_count.exe" "$who" "$part" 4096 |
+               sed -n 's/.*, \([0-9.]*\) instructions per call.*/\1/p' | tr -d '\r')
+    echo "wine $who $part $(awk -v x="$per_call" 'BEGIN { printf "%d", x * 100 + 0.5 }')" >>"$out/instr.txt"
+  done
+done
 for program in system atomic; do
   echo "== Windows (Wine): bench_$program.exe"
   "$mingw/wine-run" "$mingw/bin/bench_$program.exe" "${flags[@]}" \

@@ -142,16 +142,17 @@ double Benchmark::run(instance& which, std::int64_t iterations, double* items) {
     go.store(true, std::memory_order_release);
     for (auto& t : pool) t.join();
   }
-  clock_type::time_point first = timing[0].start, last = timing[0].end;
+  // As Google Benchmark does: every thread times its own loop, and the run's
+  // time is the mean of those times.
+  double seconds = 0;
   double total_items = 0;
   for (std::size_t i = 0; i < timing.size(); ++i) {
-    first = std::min(first, timing[i].start);
-    last = std::max(last, timing[i].end);
+    seconds += std::chrono::duration<double>(timing[i].end - timing[i].start).count();
     total_items += static_cast<double>(processed[i]);
     if (!timing[i].error.empty()) which.error = timing[i].error;
   }
   *items = total_items;
-  return std::chrono::duration<double>(last - first).count();
+  return seconds / static_cast<double>(n);
 }
 
 }  // namespace internal

@@ -13,16 +13,17 @@
 //     fields and names: run_name, aggregate_name, real_time in ns, iterations
 //     summed over threads, items_per_second).
 //
-// With N threads every thread runs the same number of iterations; real_time is
-// the wall time from the first thread's start to the last one's end, divided
-// by the iterations of all threads. Times are wall-clock only: cpu_time
-// repeats real_time.
+// With N threads every thread runs the same number of iterations and times its
+// own loop; the run's time is the mean of the threads' times, and real_time
+// that divided by the iterations of all threads. Times are wall-clock only:
+// cpu_time repeats real_time.
 #ifndef VEKRA_BENCH_MINIBENCH_HPP_
 #define VEKRA_BENCH_MINIBENCH_HPP_
 
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace benchmark {
@@ -34,14 +35,23 @@ class Benchmark;
 struct thread_timing;
 }  // namespace internal
 
+// Scalars may stay in a register; anything larger is handed over in memory.
 template <typename T>
 inline void DoNotOptimize(T const& value) {
-  __asm__ __volatile__("" : : "r,m"(value) : "memory");
+  if constexpr (sizeof(T) <= sizeof(void*) && std::is_trivially_copyable<T>::value) {
+    __asm__ __volatile__("" : : "r,m"(value) : "memory");
+  } else {
+    __asm__ __volatile__("" : : "m"(value) : "memory");
+  }
 }
 
 template <typename T>
 inline void DoNotOptimize(T& value) {
-  __asm__ __volatile__("" : "+r,m"(value) : : "memory");
+  if constexpr (sizeof(T) <= sizeof(void*) && std::is_trivially_copyable<T>::value) {
+    __asm__ __volatile__("" : "+r,m"(value) : : "memory");
+  } else {
+    __asm__ __volatile__("" : "+m"(value) : : "memory");
+  }
 }
 
 inline void ClobberMemory() { __asm__ __volatile__("" : : : "memory"); }
@@ -141,7 +151,8 @@ class Benchmark {
     std::string error;
   };
   void instances(std::vector<instance>& out);
-  // Runs `iterations` per thread; returns the wall time in seconds.
+  // Runs `iterations` per thread; returns the mean of the threads' wall times
+  // in seconds.
   double run(instance& which, std::int64_t iterations, double* items);
 
  private:
