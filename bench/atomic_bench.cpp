@@ -115,6 +115,11 @@ struct alignas(64) shared_counter {
 };
 shared_counter g_guard_counter, g_ref_counter, g_mutex_counter;
 
+// A contended spinlock's throughput varies by a quarter from one repetition to
+// the next (how long the releasing thread keeps winning), so these runs take
+// three times the default number of repetitions, whatever the command line says.
+constexpr int contended_repetitions = 45;
+
 template <typename Lock>
 void one_slot(benchmark::State& state, shared_counter& counter) {
   for (auto _ : state) {
@@ -127,12 +132,24 @@ void one_slot(benchmark::State& state, shared_counter& counter) {
 void guard_one_slot(benchmark::State& state) {
   one_slot<lockpool::scoped_lock>(state, g_guard_counter);
 }
-BENCHMARK(guard_one_slot)->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
+BENCHMARK(guard_one_slot)
+    ->Threads(1)
+    ->Threads(2)
+    ->Threads(4)
+    ->Threads(8)
+    ->UseRealTime()
+    ->Repetitions(contended_repetitions);
 
 void ref_guard_one_slot(benchmark::State& state) {
   one_slot<vekra_bench::ref_guard>(state, g_ref_counter);
 }
-BENCHMARK(ref_guard_one_slot)->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
+BENCHMARK(ref_guard_one_slot)
+    ->Threads(1)
+    ->Threads(2)
+    ->Threads(4)
+    ->Threads(8)
+    ->UseRealTime()
+    ->Repetitions(contended_repetitions);
 
 std::mutex g_counter_mutex;
 
@@ -143,7 +160,13 @@ class mutex_guard {
 };
 
 void std_mutex_one_slot(benchmark::State& state) { one_slot<mutex_guard>(state, g_mutex_counter); }
-BENCHMARK(std_mutex_one_slot)->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
+BENCHMARK(std_mutex_one_slot)
+    ->Threads(1)
+    ->Threads(2)
+    ->Threads(4)
+    ->Threads(8)
+    ->UseRealTime()
+    ->Repetitions(contended_repetitions);
 
 // --- a 24-byte object -------------------------------------------------------------
 

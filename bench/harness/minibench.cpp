@@ -111,7 +111,7 @@ void Benchmark::instances(std::vector<instance>& out) {
       for (std::int64_t a : args) name += "/" + std::to_string(a);
       if (real_time_) name += "/real_time";
       if (name_threads) name += "/threads:" + std::to_string(threads);
-      out.push_back(instance{this, name, args, threads, 0, {}, {}, {}});
+      out.push_back(instance{this, name, args, threads, repetitions_, 0, {}, {}, {}});
     }
   }
 }
@@ -217,10 +217,18 @@ void run_benchmarks() {
     i.iterations = iterations;
   }
 
-  std::vector<std::size_t> order(chosen.size());
-  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  // Every round runs each benchmark that still needs a repetition once, in a
+  // shuffled order when interleaving.
+  for (auto& i : chosen) {
+    if (i.repetitions == 0) i.repetitions = o.repetitions;
+  }
   std::mt19937 shuffle_engine(12345);
-  for (int rep = 0; rep < o.repetitions; ++rep) {
+  for (int rep = 0;; ++rep) {
+    std::vector<std::size_t> order;
+    for (std::size_t k = 0; k < chosen.size(); ++k) {
+      if (rep < chosen[k].repetitions) order.push_back(k);
+    }
+    if (order.empty()) break;
     if (o.interleave) std::shuffle(order.begin(), order.end(), shuffle_engine);
     for (std::size_t k : order) {
       instance& i = chosen[k];
@@ -256,7 +264,7 @@ void run_benchmarks() {
          << "      \"run_type\": \"" << run_type << "\",\n";
     if (aggregate) json << "      \"aggregate_name\": \"" << aggregate << "\",\n";
     if (repetition >= 0) json << "      \"repetition_index\": " << repetition << ",\n";
-    json << "      \"repetitions\": " << o.repetitions << ",\n"
+    json << "      \"repetitions\": " << i.repetitions << ",\n"
          << "      \"threads\": " << i.threads << ",\n"
          << "      \"iterations\": " << i.iterations * i.threads << ",\n"
          << "      \"real_time\": " << internal::number(real_ns) << ",\n"

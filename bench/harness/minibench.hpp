@@ -6,7 +6,7 @@
 //     `state.range(0)`, `state.threads()`, `state.thread_index()`,
 //     `state.SetItemsProcessed(n)`, `state.SkipWithError(text)`;
 //   * BENCHMARK(fn)->Arg(a)->Threads(n)->DenseThreadRange(lo, hi)->UseRealTime()
-//     and BENCHMARK_MAIN();
+//     ->Repetitions(n) and BENCHMARK_MAIN();
 //   * DoNotOptimize and ClobberMemory;
 //   * --benchmark_filter, --benchmark_min_time (seconds), --benchmark_repetitions,
 //     --benchmark_enable_random_interleaving, --benchmark_out (JSON, the same
@@ -138,6 +138,11 @@ class Benchmark {
     real_time_ = true;
     return this;
   }
+  // Overrides --benchmark_repetitions for this benchmark.
+  Benchmark* Repetitions(int count) {
+    repetitions_ = count;
+    return this;
+  }
 
   // Internal: one instance per argument list and thread count.
   struct instance {
@@ -145,6 +150,7 @@ class Benchmark {
     std::string name;
     std::vector<std::int64_t> args;
     int threads;
+    int repetitions;  // 0: as --benchmark_repetitions says
     std::int64_t iterations;
     std::vector<double> seconds;  // wall time of each repetition
     std::vector<double> items;    // items processed in each repetition
@@ -161,6 +167,7 @@ class Benchmark {
   std::vector<std::vector<std::int64_t>> args_;
   std::vector<int> threads_;
   bool real_time_ = false;
+  int repetitions_ = 0;
 };
 
 Benchmark* register_benchmark(const char* name, function fn);
