@@ -73,6 +73,9 @@ wine_stop
   echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
   echo "commit: $(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet HEAD -- . 2>/dev/null || echo ' (with local changes)')"
   echo "model: $(lscpu | sed -n 's/^Model name: *//p')"
+  echo "cpu_id: $(lscpu | awk -F': *' '/^CPU family/ { f = $2 } /^Model:/ { m = $2 }
+                                      /^Stepping/ { s = $2 } END { printf "family %s, model %s, stepping %s", f, m, s }')"
+  echo "caches: $(lscpu | awk -F': *' '/^L[123][di]? cache|^L[123] cache/ { sub(/ cache/, "", $1); printf "%s%s %s", sep, $1, $2; sep = ", " }')"
   echo "nproc: $(nproc)"
   hv=$(lscpu | sed -n 's/^Hypervisor vendor: *//p')
   [ -n "$hv" ] && echo "virtualisation: a $hv guest"
