@@ -53,6 +53,9 @@ function(vekra_add_library name)
     configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc @ONLY)
     target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
   else()
+    # Calls inside the library to its own exports bind directly, as on Windows,
+    # so they can be inlined.
+    target_compile_options(${target} PRIVATE -fno-semantic-interposition)
     target_link_options(${target} PRIVATE
       -Wl,--version-script=${src}/${target}.map -Wl,--no-undefined)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${src}/${target}.map)

@@ -88,9 +88,11 @@ class system_error_category final : public error_category {
   error_condition default_error_condition(int value) const noexcept override;
 };
 
-// The generic value for a Windows code, or -1 when the code has no portable
-// meaning. Rows name errno constants, so each C runtime gets its own numbers.
-int generic_value_for(int code) noexcept {
+// The mapping table: the generic value for a Windows code, or -1 when the
+// code has no portable meaning. Rows name errno constants, so each C runtime
+// gets its own numbers. Only the compiler evaluates this switch: it becomes
+// the read-only bytes below.
+constexpr int row_for(int code) noexcept {
   switch (code) {
     case 0: return 0;                    // ERROR_SUCCESS
     case 1: return ENOSYS;               // ERROR_INVALID_FUNCTION
@@ -171,6 +173,61 @@ int generic_value_for(int code) noexcept {
   }
 }
 
+// Every row lies among the codes 0 to 2404 or the socket codes 10004 to 10065;
+// a lookup is two compares and one byte load instead of a switch whose
+// indirect jump the processor cannot predict.
+constexpr unsigned char no_row = 0xFF;
+constexpr std::uint32_t system_code_count = 2405;
+constexpr std::uint32_t first_socket_code = 10004;
+constexpr std::uint32_t socket_code_count = 62;
+
+struct row_bytes {
+  unsigned char system_codes[system_code_count];
+  unsigned char socket_codes[socket_code_count];
+};
+
+constexpr unsigned char row_byte(int code) noexcept {
+  return row_for(code) < 0 ? no_row : static_cast<unsigned char>(row_for(code));
+}
+
+constexpr row_bytes build_row_bytes() noexcept {
+  row_bytes bytes{};
+  for (std::uint32_t i = 0; i < system_code_count; ++i) {
+    bytes.system_codes[i] = row_byte(static_cast<int>(i));
+  }
+  for (std::uint32_t i = 0; i < socket_code_count; ++i) {
+    bytes.socket_codes[i] = row_byte(static_cast<int>(first_socket_code + i));
+  }
+  return bytes;
+}
+
+constexpr bool every_row_has_a_byte() noexcept {
+  for (int code = -1; code <= 70000; ++code) {
+    const int row = row_for(code);
+    if (row < 0) continue;
+    const std::uint32_t u = static_cast<std::uint32_t>(code);
+    const bool covered = u < system_code_count || (u - first_socket_code) < socket_code_count;
+    if (!covered || row >= no_row) return false;
+  }
+  return true;
+}
+static_assert(every_row_has_a_byte(), "a row lies outside the byte table or does not fit a byte");
+
+constexpr row_bytes rows = build_row_bytes();
+
+int generic_value_for(int code) noexcept {
+  const std::uint32_t u = static_cast<std::uint32_t>(code);
+  unsigned char row;
+  if (u < system_code_count) {
+    row = rows.system_codes[u];
+  } else if (u - first_socket_code < socket_code_count) {
+    row = rows.socket_codes[u - first_socket_code];
+  } else {
+    return -1;
+  }
+  return row == no_row ? -1 : row;
+}
+
 // A failure HRESULT of FACILITY_WIN32 (bit 31 set, bits 16 to 28 equal to 7)
 // carries a Windows code in its low 16 bits. Bits 29 and 30 are not looked at.
 int unwrap_win32_hresult(int value) noexcept {
@@ -179,7 +236,10 @@ int unwrap_win32_hresult(int value) noexcept {
   return value;
 }
 
-error_condition system_error_category::default_error_condition(int value) const noexcept {
+// Flattened so that the accessors' guard tests are inlined: after start-up a
+// call is a handful of compares, a byte load and one test of a guard.
+__attribute__((flatten)) error_condition system_error_category::default_error_condition(
+    int value) const noexcept {
   const int code = unwrap_win32_hresult(value);
   const int generic = generic_value_for(code);
   if (generic >= 0) return error_condition(generic, generic_category());
