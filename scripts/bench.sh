@@ -18,6 +18,9 @@ mingw="$root/build/bench-mingw"
 mkdir -p "$out"
 rm -f "$out"/*.json "$out/instr.txt"
 
+# What is measured is what the tree holds now, before the builds.
+commit="$(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet HEAD -- . 2>/dev/null || echo ' (with local changes)')"
+
 common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEKRA_BUILD_BENCHMARKS=ON
         -DVEKRA_BUILD_TESTS=OFF -DVEKRA_INSTALL=OFF)
 echo "== build: $host"
@@ -71,7 +74,7 @@ wine_stop
 
 {
   echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
-  echo "commit: $(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet HEAD -- . 2>/dev/null || echo ' (with local changes)')"
+  echo "commit: $commit"
   echo "model: $(lscpu | sed -n 's/^Model name: *//p')"
   echo "cpu_id: $(lscpu | awk -F': *' '/^CPU family/ { f = $2 } /^Model:/ { m = $2 }
                                       /^Stepping/ { s = $2 } END { printf "family %s, model %s, stepping %s", f, m, s }')"
