@@ -3,7 +3,7 @@
 //   instr_count <vekra|flat> <all|rows|hresults|others> <calls>
 //
 // calls the operation of system_category() (or of flat_category()) <calls>
-// times over the mix of mix.hpp, or over one of its three parts.
+// times over the 65536-value mix of mix.hpp, or over one of its three parts.
 //
 // On the host it only makes the calls: run it under `valgrind --tool=callgrind
 // --toggle-collect='*::default_error_condition(int) const'` once with <calls>
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   const vs::error_category& system = vs::system_category();
   const std::string part = argv[2];
   std::vector<int> values;
-  for (int v : vekra_bench::condition_mix()) {
+  for (int v : vekra_bench::condition_mix(vekra_bench::unlearnt_mix)) {
     const bool hresult = v < 0 && ((static_cast<unsigned>(v) >> 16) & 0x1FFFu) == 7u;
     const bool row = &system.default_error_condition(v).category() != &system;
     if (part == "all" || (part == "rows" && row && !hresult) || (part == "hresults" && hresult) ||

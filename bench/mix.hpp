@@ -1,5 +1,5 @@
 // The input of the default_error_condition runs: a fixed pseudo-random mix of
-// 4096 values, a third each of
+// `size` values (a power of two), a third each of
 //
 //   * Windows codes that have a row in the system category's mapping,
 //   * failure HRESULTs (0x8007xxxx) that wrap such a code,
@@ -7,7 +7,9 @@
 //     row (7, 9, 10044 and the like), half arbitrary 32-bit values.
 //
 // The rows are read off system_category() itself, so the mix follows the
-// library's table.
+// library's table. The runs go through the mix again and again: a cycle of
+// 4096 values the processor's branch predictor learns to a large part, one of
+// 65536 it does not, which is what a random mix means.
 #ifndef VEKRA_BENCH_MIX_HPP_
 #define VEKRA_BENCH_MIX_HPP_
 
@@ -20,9 +22,10 @@
 
 namespace vekra_bench {
 
-constexpr std::size_t mix_size = 4096;  // a power of two: the runs index it with a mask
+constexpr std::size_t unlearnt_mix = 65536;
+constexpr std::size_t learnt_mix = 4096;
 
-inline std::vector<int> condition_mix() {
+inline std::vector<int> condition_mix(std::size_t size) {
   const vekra::system::error_category& system = vekra::system::system_category();
   std::vector<int> rows, no_rows;
   for (int code = 0; code < 10100; ++code) {
@@ -33,8 +36,8 @@ inline std::vector<int> condition_mix() {
     return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(engine)];
   };
   std::vector<int> mix;
-  mix.reserve(mix_size);
-  while (mix.size() < mix_size) {
+  mix.reserve(size);
+  while (mix.size() < size) {
     switch (mix.size() % 6) {
       case 0:
       case 1: mix.push_back(pick(rows)); break;

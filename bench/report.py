@@ -215,8 +215,11 @@ class Page:
              lambda t: self.cell(t, [("", "fence_mfence", "fence_thread_fence")], ">=", 5)),
             ("`default_error_condition`, random mix", "flat array of the same mapping, same "
              "virtual call", "≤ 2×",
-             lambda t: self.cell(t, [("", "default_condition_vekra",
-                                      "default_condition_flat_array")], "<=", 2)),
+             lambda t: self.cell(t, [("", "default_condition_vekra/65536",
+                                      "default_condition_flat_array/65536")], "<=", 2) +
+             "<br>" + self.report_cell(t, [("cycle of 4096 (learnt)",
+                                            "default_condition_vekra/4096",
+                                            "default_condition_flat_array/4096")])),
             ("the same, instructions per call", "—", "≤ 25 instructions/call (host: callgrind; "
              "Windows: single-stepping)", self.instr_cell),
             ("code == condition, code == code", "`std::error_code` == `std::error_condition`; "
@@ -422,9 +425,9 @@ Each iteration takes the lock, increments a shared 64-bit counter and releases t
 
 ## `default_error_condition`: instructions per call
 
-`build/bench-*/bin/instr_count` calls the operation over the mix of `bench/mix.hpp` (a third
-each of codes with a row, failure HRESULTs wrapping such a code, and values without a row), or
-over one of those parts, and the count covers the operation and its callees, not the caller's
+`build/bench-*/bin/instr_count` calls the operation over the 65536-value mix of `bench/mix.hpp`
+(a third each of codes with a row, failure HRESULTs wrapping such a code, and values without a
+row), or over one of those parts, and the count covers the operation and its callees, not the caller's
 call instruction. On the host it runs under
 `valgrind --tool=callgrind --toggle-collect='*::default_error_condition(int) const'`, once with
 200000 calls and once with none, and the difference is divided by 200000. valgrind cannot run

@@ -1,8 +1,9 @@
 // vekra_system's hot paths beside what a program would use instead:
 //
-//   * default_error_condition on the mix of mix.hpp, through system_category()
-//     and through flat_category(), the same mapping as one flat array behind
-//     the same virtual call;
+//   * default_error_condition on the mixes of mix.hpp (one the branch predictor
+//     cannot learn, one it can), through system_category() and through
+//     flat_category(), the same mapping as one flat array behind the same
+//     virtual call;
 //   * code == condition (a mapped code and an unmapped one) and code == code,
 //     against std::error_code and std::error_condition;
 //   * system_category().message(v), and on Windows the bare FormatMessageA and
@@ -12,6 +13,7 @@
 //
 // Every single-threaded run reports "allocs_per_call" on the host.
 #include <cerrno>
+#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -33,13 +35,17 @@ namespace vs = vekra::system;
 // "Unknown error" path. Checked under Wine before it is timed.
 constexpr int no_text = 0x2A2A2A2A;
 
-const std::vector<int>& mix() {
-  static const std::vector<int> values = vekra_bench::condition_mix();
+// range(0) is the size of the mix: vekra_bench::unlearnt_mix or learnt_mix.
+const std::vector<int>& mix(std::size_t size) {
+  static std::map<std::size_t, std::vector<int>> mixes;
+  std::vector<int>& values = mixes[size];
+  if (values.empty()) values = vekra_bench::condition_mix(size);
   return values;
 }
 
 void default_condition_over_mix(benchmark::State& state, const vs::error_category& category) {
-  const std::vector<int>& values = mix();
+  const std::size_t size = static_cast<std::size_t>(state.range(0));
+  const std::vector<int>& values = mix(size);
   const vs::error_category& system = vs::system_category();
   for (int v : values) {
     if (category.default_error_condition(v) != system.default_error_condition(v)) {
@@ -48,11 +54,11 @@ void default_condition_over_mix(benchmark::State& state, const vs::error_categor
     }
   }
   const int* const data = values.data();
+  const std::size_t mask = size - 1;
   std::size_t i = 0;
   vekra_bench::count_allocations counting(state);
   for (auto _ : state) {
-    vs::error_condition c =
-        category.default_error_condition(data[i++ & (vekra_bench::mix_size - 1)]);
+    vs::error_condition c = category.default_error_condition(data[i++ & mask]);
     benchmark::DoNotOptimize(c);
   }
 }
@@ -60,12 +66,14 @@ void default_condition_over_mix(benchmark::State& state, const vs::error_categor
 void default_condition_vekra(benchmark::State& state) {
   default_condition_over_mix(state, vs::system_category());
 }
-BENCHMARK(default_condition_vekra);
+BENCHMARK(default_condition_vekra)->Arg(vekra_bench::unlearnt_mix)->Arg(vekra_bench::learnt_mix);
 
 void default_condition_flat_array(benchmark::State& state) {
   default_condition_over_mix(state, vekra_bench::flat_category());
 }
-BENCHMARK(default_condition_flat_array);
+BENCHMARK(default_condition_flat_array)
+    ->Arg(vekra_bench::unlearnt_mix)
+    ->Arg(vekra_bench::learnt_mix);
 
 template <typename A, typename B>
 void compare(benchmark::State& state, A a, B b, bool expected) {
