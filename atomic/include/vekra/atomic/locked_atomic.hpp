@@ -159,14 +159,12 @@ class locked_atomic {
     return previous;
   }
 
-  // Subtracts `operand` and returns the value before the subtraction.
+  // Subtracts `operand` and returns the value before the subtraction: adds
+  // its negation, which for integers wraps and for floating point is exact.
   template <typename U = T,
             typename = typename std::enable_if<detail::is_locked_arithmetic<U>::value>::type>
   T fetch_sub(T operand) noexcept {
-    guard held(&value_);
-    const T previous = value_;
-    value_ = minus(previous, operand);
-    return previous;
+    return fetch_add(negated(operand));
   }
 
   operator T() const noexcept { return load(); }
@@ -185,9 +183,9 @@ class locked_atomic {
     return static_cast<U>(static_cast<word>(static_cast<word>(a) + static_cast<word>(b)));
   }
   template <typename U>
-  static typename std::enable_if<std::is_integral<U>::value, U>::type minus(U a, U b) noexcept {
+  static typename std::enable_if<std::is_integral<U>::value, U>::type negated(U b) noexcept {
     using word = typename std::make_unsigned<U>::type;
-    return static_cast<U>(static_cast<word>(static_cast<word>(a) - static_cast<word>(b)));
+    return static_cast<U>(static_cast<word>(0u - static_cast<word>(b)));
   }
   template <typename U>
   static typename std::enable_if<std::is_floating_point<U>::value, U>::type plus(U a,
@@ -195,9 +193,8 @@ class locked_atomic {
     return a + b;
   }
   template <typename U>
-  static typename std::enable_if<std::is_floating_point<U>::value, U>::type minus(U a,
-                                                                                  U b) noexcept {
-    return a - b;
+  static typename std::enable_if<std::is_floating_point<U>::value, U>::type negated(U b) noexcept {
+    return -b;
   }
 
   // Every operation guards this address, the object's first byte.
