@@ -120,6 +120,12 @@ shared_counter g_guard_counter, g_ref_counter, g_mutex_counter;
 // three times the default number of repetitions, whatever the command line says.
 constexpr int contended_repetitions = 45;
 
+// 1, 2, 4 and 8 threads on the one slot.
+void contended(benchmark::internal::Benchmark* run) {
+  run->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime()->Repetitions(
+      contended_repetitions);
+}
+
 template <typename Lock>
 void one_slot(benchmark::State& state, shared_counter& counter) {
   for (auto _ : state) {
@@ -132,24 +138,12 @@ void one_slot(benchmark::State& state, shared_counter& counter) {
 void guard_one_slot(benchmark::State& state) {
   one_slot<lockpool::scoped_lock>(state, g_guard_counter);
 }
-BENCHMARK(guard_one_slot)
-    ->Threads(1)
-    ->Threads(2)
-    ->Threads(4)
-    ->Threads(8)
-    ->UseRealTime()
-    ->Repetitions(contended_repetitions);
+BENCHMARK(guard_one_slot)->Apply(contended);
 
 void ref_guard_one_slot(benchmark::State& state) {
   one_slot<vekra_bench::ref_guard>(state, g_ref_counter);
 }
-BENCHMARK(ref_guard_one_slot)
-    ->Threads(1)
-    ->Threads(2)
-    ->Threads(4)
-    ->Threads(8)
-    ->UseRealTime()
-    ->Repetitions(contended_repetitions);
+BENCHMARK(ref_guard_one_slot)->Apply(contended);
 
 std::mutex g_counter_mutex;
 
@@ -160,13 +154,7 @@ class mutex_guard {
 };
 
 void std_mutex_one_slot(benchmark::State& state) { one_slot<mutex_guard>(state, g_mutex_counter); }
-BENCHMARK(std_mutex_one_slot)
-    ->Threads(1)
-    ->Threads(2)
-    ->Threads(4)
-    ->Threads(8)
-    ->UseRealTime()
-    ->Repetitions(contended_repetitions);
+BENCHMARK(std_mutex_one_slot)->Apply(contended);
 
 // --- a 24-byte object -------------------------------------------------------------
 

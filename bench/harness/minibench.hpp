@@ -6,7 +6,7 @@
 //     `state.range(0)`, `state.threads()`, `state.thread_index()`,
 //     `state.SetItemsProcessed(n)`, `state.SkipWithError(text)`;
 //   * BENCHMARK(fn)->Arg(a)->Threads(n)->DenseThreadRange(lo, hi)->UseRealTime()
-//     ->Repetitions(n) and BENCHMARK_MAIN();
+//     ->Repetitions(n)->Apply(configure) and BENCHMARK_MAIN();
 //   * DoNotOptimize and ClobberMemory;
 //   * --benchmark_filter, --benchmark_min_time (seconds), --benchmark_repetitions,
 //     --benchmark_enable_random_interleaving, --benchmark_out (JSON, the same
@@ -141,6 +141,10 @@ class Benchmark {
   // Overrides --benchmark_repetitions for this benchmark.
   Benchmark* Repetitions(int count) {
     repetitions_ = count;
+    return this;
+  }
+  Benchmark* Apply(void (*configure)(Benchmark*)) {
+    configure(this);
     return this;
   }
 
