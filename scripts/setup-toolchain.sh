@@ -4,9 +4,12 @@
 # by hand.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ googletest libbenchmark-dev
+packages=(cmake ninja-build g++ clang googletest libbenchmark-dev libfmt-dev
           g++-mingw-w64-i686-posix binutils-mingw-w64-i686
-          wine wine32:i386 python3 gnuplot-nox valgrind)
+          g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+          wine wine32:i386 wine64
+          g++-aarch64-linux-gnu qemu-user
+          dpkg-dev python3 gnuplot-nox valgrind)
 
 have_i386=0
 dpkg --print-foreign-architectures 2>/dev/null | grep -qx i386 && have_i386=1
