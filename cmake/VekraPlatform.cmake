@@ -5,8 +5,19 @@
 set(VEKRA_RUNTIME_DLLS "")
 
 if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # i686 GCC unwinds with DWARF-2 tables, x86-64 GCC with SEH; each has its own
+  # libgcc DLL. Wine runs each width with its own loader and prefix.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(VEKRA_LIBGCC_DLL libgcc_s_seh-1.dll)
+    set(VEKRA_WINEARCH win64)
+    set(VEKRA_WINE_LOADER /usr/lib/wine/wine64)
+  else()
+    set(VEKRA_LIBGCC_DLL libgcc_s_dw2-1.dll)
+    set(VEKRA_WINEARCH win32)
+    set(VEKRA_WINE_LOADER wine)
+  endif()
   set(winepath "")
-  foreach(dll libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
+  foreach(dll libstdc++-6.dll ${VEKRA_LIBGCC_DLL} libwinpthread-1.dll)
     execute_process(
       COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
       OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)

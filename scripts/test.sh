@@ -10,11 +10,10 @@ for preset in "${presets[@]}"; do
   echo "== $preset"
   cmake --preset "$preset" -DVEKRA_BUILD_TESTS=ON >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  if [ "$preset" = mingw32 ]; then
-    wine_start "$root/build/mingw32/wineprefix"
-  fi
+  case "$preset" in
+    mingw32) wine_start "$root/build/$preset/wineprefix" win32 ;;
+    mingw64) wine_start "$root/build/$preset/wineprefix" win64 ;;
+  esac
   ctest --preset "$preset" -j "$jobs"
-  if [ "$preset" = mingw32 ]; then
-    wine_stop
-  fi
+  wine_stop
 done
