@@ -20,8 +20,11 @@ TARGETS = [("host", "host: x86-64 Linux"), ("mingw32", "Windows: i686 under Wine
            ("mingw64", "Windows: x86-64 under Wine")]
 
 
-def load(path):
-    """run_name -> {'ns', 'rate', 'cv', 'allocs', 'error'} from the median aggregates."""
+def load(path, program=0):
+    """run_name -> {'ns', 'rate', 'cv', 'allocs', 'error', 'order'} from the median aggregates.
+
+    'order' sorts the runs as the program registers them (random interleaving
+    shuffles the order in which Google Benchmark writes them)."""
     if not os.path.exists(path):
         return {}
     with open(path) as f:
@@ -31,8 +34,9 @@ def load(path):
     for b in data.get("benchmarks", []):
         # Google Benchmark names a run with its own repetition count "…/repeats:N".
         name = re.sub(r"/repeats:\d+", "", b["run_name"])
+        order = (program, b.get("family_index", 0), b.get("per_family_instance_index", 0))
         if b.get("error_occurred"):
-            runs[name] = {"error": b.get("error_message", "error")}
+            runs[name] = {"error": b.get("error_message", "error"), "order": order}
             continue
         if b.get("run_type") != "aggregate":
             continue
@@ -50,6 +54,7 @@ def load(path):
             "cv": sd / mean if mean else 0.0,
             "allocs": b.get("allocs_per_call"),
             "reps": b.get("repetitions"),
+            "order": (program, b.get("family_index", 0), b.get("per_family_instance_index", 0)),
         }
     return runs
 
@@ -64,8 +69,9 @@ class Page:
         self.data = {}
         for target, _ in TARGETS:
             self.data[target] = {}
-            for prog in ("system", "atomic"):
-                self.data[target].update(load(os.path.join(results, f"{target}_{prog}.json")))
+            for index, prog in enumerate(("system", "atomic")):
+                self.data[target].update(
+                    load(os.path.join(results, f"{target}_{prog}.json"), index))
         self.machine = {}
         mpath = os.path.join(results, "machine.txt")
         if os.path.exists(mpath):
@@ -248,10 +254,11 @@ class Page:
     # -- details ------------------------------------------------------------------
 
     def listing(self):
-        # Google Benchmark writes the programs' own order; the rest follows by name.
-        names = list(self.data["host"])
+        order = {}
         for target, _ in TARGETS:
-            names += sorted(n for n in self.data[target] if n not in names)
+            for n, r in self.data[target].items():
+                order.setdefault(n, r.get("order", (9, 0, 0)))
+        names = sorted(order, key=lambda n: (order[n], n))
         out = ["| benchmark | " + " | ".join(f"{label}: median ns (cv)" for _, label in TARGETS) +
                " | allocs/call (host) |", "|---|" + "---|" * (len(TARGETS) + 1)]
         for n in names:

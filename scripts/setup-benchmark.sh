@@ -7,9 +7,11 @@
 #   build/benchmark/<target>/              its installed build, target one of
 #                                          host, mingw32, mingw64
 #
-# Every step is skipped when its result is already there. Fetching needs a
-# deb-src entry for the suite the system installs from; where there is none,
-# one is written to /etc/apt/sources.list.d/vekra-deb-src.sources (root only).
+# The fetch is skipped when the source is there, and the builds are no-ops once
+# they are up to date. Fetching needs a deb-src entry for the suite the system
+# installs from; where there is none, one is written to
+# /etc/apt/sources.list.d/vekra-deb-src.sources (as root; otherwise the script
+# prints the entry and stops).
 # Called by bench.sh; safe to run by hand. Usage: setup-benchmark.sh [target...]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -91,7 +93,13 @@ fetch() {
         deb_src
       } >"$list"
     fi
-    apt-get update -qq
+    # Another apt may hold the lists' lock for a while.
+    local tries=0
+    until apt-get update -qq; do
+      tries=$((tries + 1))
+      [ "$tries" -lt 10 ] || exit 1
+      sleep 5
+    done
   fi
   mkdir -p "$dir"
   # As root apt warns that it downloads without its sandbox user; that is expected.
