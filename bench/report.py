@@ -487,7 +487,7 @@ build/bench-host/bin/bench_system --benchmark_repetitions=15 --benchmark_min_tim
 build/bench-host/bin/bench_atomic  --benchmark_filter='fence_|free'      # same flags as above
 valgrind --tool=callgrind --toggle-collect='*::default_error_condition(int) const' \\
     build/bench-host/bin/instr_count vekra all 200000   # and again with 0 calls; subtract
-. scripts/wine-session.sh && wine_start "$PWD/build/bench-mingw64/wineprefix" win64
+. scripts/wine-session.sh && wine_start "$PWD/build/bench-mingw64/wineprefix" win64  # bench-mingw32: win32
 build/bench-mingw64/wine-run build/bench-mingw64/bin/bench_system.exe --benchmark_filter=message
 build/bench-mingw64/wine-run build/bench-mingw64/bin/instr_count.exe vekra all 4096
 wine_stop
