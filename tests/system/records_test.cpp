@@ -53,7 +53,9 @@ TEST(Records, LayoutIsValueThenCategoryAddress) {
 }
 
 // The slot of a virtual operation, read from a pointer to member: the C++ ABI
-// of both targets stores 1 + the slot's byte offset in the vtable.
+// of the x86 targets stores 1 + the slot's byte offset in the vtable. ARM's
+// variant, where a function's address may have its low bit set, stores the
+// offset itself and marks a virtual member in the adjustment's low bit.
 template <typename Member>
 std::size_t slot_of(Member member) {
   struct {
@@ -62,8 +64,14 @@ std::size_t slot_of(Member member) {
   } representation;
   static_assert(sizeof(member) == sizeof(representation), "pointer to member layout");
   std::memcpy(&representation, &member, sizeof representation);
+#if defined(__aarch64__) || defined(__arm__)
+  EXPECT_EQ(representation.adjustment & 1, 1) << "not a virtual member";
+  EXPECT_EQ(representation.pointer % sizeof(void*), 0u);
+  return representation.pointer / sizeof(void*);
+#else
   EXPECT_EQ(representation.pointer % sizeof(void*), 1u) << "not a virtual member";
   return (representation.pointer - 1) / sizeof(void*);
+#endif
 }
 
 TEST(Records, VirtualOperationsKeepTheirOrder) {
