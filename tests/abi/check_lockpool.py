@@ -22,6 +22,9 @@ Code, read from the disassembly of each exported entry point:
   * the library runs no start-up code of its own: no static initialisers, and
     a DllMain, if there is one, only returns TRUE.
 
+The code checks above are x86's; an AArch64 library gets the same kinds of
+checks in its own instructions, from check_lockpool_aarch64.py.
+
 --layout-only skips the code checks (sanitizer builds instrument the code).
 """
 import re
@@ -302,7 +305,12 @@ def check_dllmain(binary, instructions, labels):
 
 
 def check_code(binary):
-    instructions, labels = binary.disassembly()
+    aarch64 = "architecture: aarch64" in run(binary.objdump, "-f", binary.path)
+    if aarch64:
+        import check_lockpool_aarch64
+        instructions, labels = check_lockpool_aarch64.disassembly(binary)
+    else:
+        instructions, labels = binary.disassembly()
     code = {}
     for name in (CTOR, DTOR, THREAD_FENCE, SIGNAL_FENCE):
         if name not in binary.exports:
@@ -314,6 +322,9 @@ def check_code(binary):
             fail(f"no code found for {name}")
             return
     pool = binary.symbols.get(POOL, (None,))[0]
+    if aarch64:
+        check_lockpool_aarch64.check_code(code, pool, fail)
+        return
     check_constructor(code[CTOR], pool, binary.bits, binary.comments)
     check_destructor(code[DTOR], binary.bits)
     check_thread_fence(code[THREAD_FENCE], binary.bits)
