@@ -61,7 +61,9 @@ __attribute__((always_inline)) inline void full_fence() noexcept {
 }
 
 #else
-#error "vekra_atomic: no lock pool for this processor; lockpool.cpp needs its spin-wait hint and full fence, and tests/abi/check_lockpool.py its instruction checks"
+// A new processor needs its hint and fence here and its instruction checks in
+// tests/abi/check_lockpool.py.
+#error "vekra_atomic: no spin-wait hint or full fence for this processor (x86, AArch64)"
 #endif
 
 // One slot per 64-byte block, the x86 cache line (and most ARM cores'), so
