@@ -13,4 +13,6 @@ static_assert(sizeof(vekra::system::result<vekra::system::result<int> >) != 0, "
 static_assert(sizeof(vekra::system::result<int&>) != 0, "instantiated");
 #elif REJECT == 4
 static_assert(sizeof(vekra::system::result<const std::string>) != 0, "instantiated");
+#elif REJECT == 5
+static_assert(sizeof(vekra::system::result<vekra::system::errc>) != 0, "instantiated");
 #endif

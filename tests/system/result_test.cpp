@@ -81,6 +81,9 @@ TEST(Result, ValuesAndErrorsConvertImplicitly) {
   EXPECT_EQ(condition_or_error.error(), make_error_code(errc::io_error));
   const result<long> number_or_error = device::jammed;
   EXPECT_EQ(number_or_error.error(), error_code(7, caller));
+  // Only an implicit conversion from a code would be ambiguous.
+  const result<system_error> explicit_from_code = error_code(5, system_category());
+  EXPECT_EQ(explicit_from_code.error(), error_code(5, system_category()));
 
   struct point {
     int x, y;

@@ -19,7 +19,7 @@
 //   } else {
 //     use(*digit);
 //   }
-//   int d = parse_digit('x').value();  // throws system_error(errc::invalid_argument)
+//   int d = parse_digit('x').value();  // throws system_error with the EINVAL code
 //
 // A result holds its value inside itself (no allocation) and destroys it with
 // itself. It is a plain value: any number of threads may read one result at
@@ -111,12 +111,15 @@ struct move_assign_gate;
 //
 // There is no default constructor: a result starts with a value or an error.
 //
-// T is any object type that is not const or volatile, whose destructor does
-// not throw, and to which an error_code does not convert (error_code itself,
-// result<U>, or a type constructible from a code implicitly, would make
-// `return ec;` ambiguous; those are rejected at compile time). T need not be
-// default constructible; it may be move-only. A result is copyable, movable
-// and assignable exactly when T is, and moving it is noexcept when moving T is.
+// T is any object type that is not const or volatile and whose destructor
+// does not throw. T need not be default constructible and may be move-only. A
+// result is copyable, movable and assignable exactly when T is, and moving it
+// is noexcept when moving T is. Rejected at compile time, because a result
+// could not tell its value from its error: a T that an error_code converts to
+// implicitly (error_code itself, result<U>, a class with an implicit
+// constructor from a code), so that `return ec;` would be ambiguous; and errc
+// or a code enumeration, which would always be taken as the error. A T with
+// an explicit constructor from a code is fine: `return ec;` is the error.
 //
 // Exception safety: an operation that throws leaves the result valid. When an
 // assignment turns an error into a value and T's constructor throws, the
@@ -324,6 +327,9 @@ class result_storage {
   static_assert(!std::is_convertible<const error_code&, T>::value,
                 "result<T> cannot hold a T that an error_code converts to (error_code, result<U>, "
                 "...): `return ec;` would be ambiguous");
+  static_assert(!is_error_source<T>::value,
+                "result<T> cannot hold an errc or a code enumeration: a result made from one "
+                "holds it as the error");
   static_assert(std::is_nothrow_destructible<T>::value,
                 "result<T> needs T's destructor not to throw");
 
