@@ -73,7 +73,7 @@ struct is_value_source
 
 // The error a result<T> keeps for `code`. A code whose value is 0 says "no
 // error", and a result<T> without a value must still say why it has none.
-error_code failure_for(const error_code& code) noexcept;
+error_code failure_for(error_code code) noexcept;
 
 template <typename T>
 class result_storage;
@@ -165,7 +165,7 @@ class result : private detail::result_storage<T>,
       : storage(typename storage::value_tag(), std::forward<U>(value)) {}
 
   // An error: `code`, or errc::invalid_argument if `code` is 0.
-  result(const error_code& code) noexcept : storage(detail::failure_for(code)) {}
+  result(error_code code) noexcept : storage(detail::failure_for(code)) {}
 
   // An error: the code that `make_error_code(e)` gives, found by
   // argument-dependent lookup as for error_code's own conversion.
@@ -258,7 +258,7 @@ class result<void> {
   typedef void value_type;
 
   result() noexcept {}
-  result(const error_code& code) noexcept : error_(code ? code : error_code()) {}
+  result(error_code code) noexcept : error_(code ? code : error_code()) {}
   template <typename E, typename = typename std::enable_if<detail::is_error_enum<E>::value>::type>
   result(E e) : result(error_code(make_error_code(e))) {}
 
@@ -308,15 +308,17 @@ void assign_or_throw(error_code& ec, const result<T>& outcome, const std::string
 
 namespace detail {
 
-inline error_code failure_for(const error_code& code) noexcept {
+inline error_code failure_for(error_code code) noexcept {
   return code ? code : make_error_code(errc::invalid_argument);
 }
 
 // The value or the error in one piece of storage, with the flag that says
-// which. The union gives the storage T's alignment and the larger size of the
-// two; the active member is always constructed and, for T, destroyed here.
-// Copying, moving and assigning are written for every T; the gates beside it
-// in result<T> delete those that T lacks.
+// which. Codes travel by value, as the two words they are: handed on by
+// reference, GCC's AddressSanitizer builds lose track of which member is live
+// and warn (-Wmaybe-uninitialized) about reading the value on the dead path. The union gives the
+// storage T's alignment and the larger size of the two; the active member is always constructed
+// and, for T, destroyed here. Copying, moving and assigning are written for every T; the gates
+// beside it in result<T> delete those that T lacks.
 template <typename T>
 class result_storage {
   static_assert(std::is_object<T>::value && !std::is_array<T>::value,
@@ -340,7 +342,7 @@ class result_storage {
   result_storage(value_tag, U&& value) : has_value_(true) {
     construct_value(std::forward<U>(value));
   }
-  explicit result_storage(const error_code& failure) noexcept : has_value_(false) {
+  explicit result_storage(error_code failure) noexcept : has_value_(false) {
     construct_error(failure);
   }
 
@@ -393,7 +395,7 @@ class result_storage {
   void construct_value(U&& value) {
     ::new (static_cast<void*>(std::addressof(value_))) T(std::forward<U>(value));
   }
-  void construct_error(const error_code& failure) noexcept {
+  void construct_error(error_code failure) noexcept {
     ::new (static_cast<void*>(std::addressof(error_))) error_code(failure);
   }
 
