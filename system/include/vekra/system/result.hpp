@@ -313,12 +313,14 @@ inline error_code failure_for(error_code code) noexcept {
 }
 
 // The value or the error in one piece of storage, with the flag that says
-// which. Codes travel by value, as the two words they are: handed on by
-// reference, GCC's AddressSanitizer builds lose track of which member is live
-// and warn (-Wmaybe-uninitialized) about reading the value on the dead path. The union gives the
-// storage T's alignment and the larger size of the two; the active member is always constructed
-// and, for T, destroyed here. Copying, moving and assigning are written for every T; the gates
-// beside it in result<T> delete those that T lacks.
+// which. The union gives the storage T's alignment and the larger size of the
+// two; the active member is always constructed and, for T, destroyed here.
+// Copying, moving and assigning are written for every T; the gates beside it
+// in result<T> delete those that T lacks.
+//
+// Codes travel by value, as the two words they are: handed on by reference,
+// GCC's AddressSanitizer builds lose track of which member is live and warn
+// (-Wmaybe-uninitialized) about reading the value on the dead path.
 template <typename T>
 class result_storage {
   static_assert(std::is_object<T>::value && !std::is_array<T>::value,
