@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs the whole test suite on every preset: native Linux (plain, ASan+UBSan,
-# TSan, clang) and 32-bit Windows under Wine. Usage: scripts/test.sh [preset...]
+# TSan, clang) and 32- and 64-bit Windows under Wine. Usage: scripts/test.sh [preset...]
 . "$(dirname "$0")/common.sh"
 
 presets=("$@")
-[ "${#presets[@]}" -gt 0 ] || presets=(host host-asan host-tsan mingw32 host-clang)
+[ "${#presets[@]}" -gt 0 ] || presets=(host host-asan host-tsan mingw32 mingw64 host-clang)
 
 for preset in "${presets[@]}"; do
   echo "== $preset"

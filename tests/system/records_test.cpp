@@ -47,9 +47,17 @@ TEST(Records, LayoutIsValueThenCategoryAddress) {
   EXPECT_EQ(image_of(code).category, &system_category());
   EXPECT_EQ(image_of(condition).value, INT_MIN);
   EXPECT_EQ(image_of(condition).category, &generic_category());
-#if defined(_WIN32) && !defined(_WIN64)
-  EXPECT_EQ(sizeof(error_code), 8u);
+  // Each Windows target's layout in bytes, as its callers were compiled.
+#if defined(_WIN64)
+  const std::size_t category_offset = 8, record_size = 16;
+#elif defined(_WIN32)
+  const std::size_t category_offset = 4, record_size = 8;
+#else
+  const std::size_t category_offset = sizeof(void*), record_size = 2 * sizeof(void*);
 #endif
+  EXPECT_EQ(offsetof(record_image, category), category_offset);
+  EXPECT_EQ(sizeof(error_code), record_size);
+  EXPECT_EQ(sizeof(error_condition), record_size);
 }
 
 // The slot of a virtual operation, read from a pointer to member: the C++ ABI
