@@ -3,14 +3,24 @@
 # install/mingw32, install/mingw64 and install/aarch64, then builds the example
 # program examples/typical_request against each installed tree and runs it:
 # natively, under Wine of the matching width with nothing but the installed
-# bin/ to find its DLLs in, and under qemu-user.
+# bin/ to find its DLLs in, and under qemu-user. For each Windows target it
+# also makes the release archive, build/<preset>/vekra-<version>-win32.zip or
+# -win64.zip, and lists them last.
 . "$(dirname "$0")/common.sh"
+
+archives=()
 
 for preset in host mingw32 mingw64 aarch64; do
   echo "== $preset: build and install into install/$preset"
   cmake --preset "$preset" -DVEKRA_BUILD_TESTS=OFF >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   cmake --install "build/$preset" >/dev/null
+  if [[ "$preset" == mingw* ]]; then
+    cmake --build "build/$preset" --target package >/dev/null
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "build/$preset/CMakeCache.txt")
+    archives+=("build/$preset/vekra-$version-win${preset#mingw}.zip")
+    [ -f "${archives[-1]}" ] || { echo "no archive ${archives[-1]}" >&2; exit 1; }
+  fi
 
   prefix="$root/install/$preset"
   example="$root/build/example-$preset"
@@ -32,4 +42,9 @@ for preset in host mingw32 mingw64 aarch64; do
   else
     "$prefix/bin/typical_request"
   fi
+done
+
+echo "== release archives"
+for archive in "${archives[@]}"; do
+  echo "$root/$archive"
 done

@@ -7,12 +7,12 @@ endif()
 
 if(VEKRA_SANITIZED)
   vekra_add_script_test(abi.atomic.lockpool check_lockpool.py
-    ${VEKRA_EXPORT_FORMAT} ${CMAKE_OBJDUMP} $<TARGET_FILE:vekra_atomic> --layout-only)
+    ${VEKRA_EXPORT_FORMAT} ${VEKRA_OBJDUMP} $<TARGET_FILE:vekra_atomic> --layout-only)
   return()
 endif()
 
 vekra_add_script_test(abi.atomic.lockpool check_lockpool.py
-  ${VEKRA_EXPORT_FORMAT} ${CMAKE_OBJDUMP} $<TARGET_FILE:vekra_atomic>)
+  ${VEKRA_EXPORT_FORMAT} ${VEKRA_OBJDUMP} $<TARGET_FILE:vekra_atomic>)
 
 # The same source built again as a builder might: other optimisation levels,
 # and tunings under which a compiler's own fence becomes mfence. The library's
@@ -53,5 +53,5 @@ foreach(flags IN LISTS lockpool_flag_sets)
       -Wl,--version-script=${PROJECT_SOURCE_DIR}/atomic/src/vekra_atomic.map)
   endif()
   vekra_add_script_test(abi.atomic.${target} check_lockpool.py
-    ${VEKRA_EXPORT_FORMAT} ${CMAKE_OBJDUMP} $<TARGET_FILE:${target}>)
+    ${VEKRA_EXPORT_FORMAT} ${VEKRA_OBJDUMP} $<TARGET_FILE:${target}>)
 endforeach()

@@ -83,8 +83,9 @@ std::size_t slot_of(Member member) {
 }
 
 TEST(Records, VirtualOperationsKeepTheirOrder) {
-  using by_condition = bool (error_category::*)(int, const error_condition&) const noexcept;
-  using by_code = bool (error_category::*)(const error_code&, int) const noexcept;
+  // No noexcept in these types: before C++17 it is not part of a type.
+  using by_condition = bool (error_category::*)(int, const error_condition&) const;
+  using by_code = bool (error_category::*)(const error_code&, int) const;
   // Slots 0 and 1 are the two destructors.
   EXPECT_EQ(slot_of(&error_category::name), 2u);
   EXPECT_EQ(slot_of(&error_category::message), 3u);
@@ -97,10 +98,11 @@ TEST(Records, LibraryObjectsAnswerThroughTheSlotsCallersUse) {
   // Calls the function in slot 2 of each library object's vtable directly:
   // a non-virtual pointer to member holds a plain function address, so the
   // compiler applies the member calling convention of the target.
-  using name_operation = const char* (error_category::*)() const noexcept;
+  using name_operation = const char* (error_category::*)() const;
   for (const error_category* category : {&generic_category(), &system_category()}) {
     const void* const* vtable;
-    std::memcpy(&vtable, category, sizeof vtable);
+    // The object's first word is its vtable pointer, read on purpose.
+    std::memcpy(&vtable, static_cast<const void*>(category), sizeof vtable);
     struct {
       const void* function;
       std::ptrdiff_t adjustment;
