@@ -159,19 +159,7 @@ __attribute__((noinline)) bool exchange_value(locked_atomic<T>& object, int expe
 }
 
 template <typename T>
-class LockedAtomicPadding : public ::testing::Test {};
-
-// Without a way to clear any type's padding only long double's is ignored
-// (see the header).
-#if VEKRA_ATOMIC_CLEARS_PADDING
-using padded_types = ::testing::Types<long double, padded>;
-#else
-using padded_types = ::testing::Types<long double>;
-#endif
-TYPED_TEST_SUITE(LockedAtomicPadding, padded_types);
-
-TYPED_TEST(LockedAtomicPadding, CompareExchangeComparesValuesOnly) {
-  using T = TypeParam;
+void expect_values_compared() {
   using values = value_case<T>;
   const unsigned char garbage[] = {0x00, 0x5A, 0xA5, 0xFF};
   for (unsigned char stored_garbage : garbage) {
@@ -197,6 +185,21 @@ TYPED_TEST(LockedAtomicPadding, CompareExchangeComparesValuesOnly) {
       EXPECT_TRUE(values::same(object.load(), values::make(2)));
     }
   }
+}
+
+TEST(LockedAtomic, CompareExchangeIgnoresPadding) {
+  {
+    SCOPED_TRACE("long double");
+    expect_values_compared<long double>();
+  }
+  // Without a way to clear any type's padding only long double's is ignored
+  // (see the header).
+#if VEKRA_ATOMIC_CLEARS_PADDING
+  {
+    SCOPED_TRACE("padded struct");
+    expect_values_compared<padded>();
+  }
+#endif
 }
 
 template <typename T>

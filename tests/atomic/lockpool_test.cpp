@@ -233,18 +233,19 @@ TEST(LockPoolExclusion, ThreadsOnDifferentAddressesOfOneSlotTakeTurns) {
   // Thread k guards base + 41 * k: every thread its own address, all of them
   // one slot. A plain counter, and a count of holders that must never see
   // another holder inside.
-  constexpr int kThreads = 8;
+  constexpr std::uintptr_t kThreads = 8;
   constexpr int kIncrements = 100000;
   const std::uintptr_t base = 1000;
-  for (int k = 1; k < kThreads; ++k) ASSERT_EQ(slot_index(base + 41 * k), slot_index(base));
+  for (std::uintptr_t k = 1; k < kThreads; ++k)
+    ASSERT_EQ(slot_index(base + 41 * k), slot_index(base));
 
   std::uint64_t counter = 0;
   std::atomic<int> holders{0};
   std::atomic<std::uint64_t> overlaps{0};
   std::vector<std::thread> threads;
-  for (int k = 0; k < kThreads; ++k) {
+  for (std::uintptr_t k = 0; k < kThreads; ++k) {
     threads.emplace_back([&, k] {
-      const volatile void* const mine = address(base + 41 * static_cast<std::uintptr_t>(k));
+      const volatile void* const mine = address(base + 41 * k);
       for (int i = 0; i < kIncrements; ++i) {
         lockpool::scoped_lock guard(mine);
         if (holders.fetch_add(1, std::memory_order_relaxed) != 0) ++overlaps;
