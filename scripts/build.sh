@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds both libraries for both targets, installs them into install/host and
-# install/mingw32, then builds the example program examples/typical_request
-# against each installed tree and runs it: natively, and under Wine with
-# nothing but the installed bin/ to find its DLLs in.
+# Builds both libraries for every target, installs them into install/host,
+# install/mingw32, install/mingw64 and install/aarch64, then builds the example
+# program examples/typical_request against each installed tree and runs it:
+# natively, under Wine of the matching width with nothing but the installed
+# bin/ to find its DLLs in, and under qemu-user.
 . "$(dirname "$0")/common.sh"
 
-for preset in host mingw32; do
+for preset in host mingw32 mingw64 aarch64; do
   echo "== $preset: build and install into install/$preset"
   cmake --preset "$preset" -DVEKRA_BUILD_TESTS=OFF >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
@@ -14,17 +15,20 @@ for preset in host mingw32; do
   prefix="$root/install/$preset"
   example="$root/build/example-$preset"
   toolchain=()
-  [ "$preset" = mingw32 ] && toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw32.cmake" -DCMAKE_FIND_ROOT_PATH="$prefix")
+  [[ "$preset" == mingw* ]] && toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$preset.cmake" -DCMAKE_FIND_ROOT_PATH="$prefix")
+  [ "$preset" = aarch64 ] && toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/aarch64-linux.cmake" -DCMAKE_FIND_ROOT_PATH="$prefix")
   cmake -S examples/typical_request -B "$example" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_INSTALL_PREFIX="$prefix" "${toolchain[@]}" >/dev/null
   cmake --build "$example" >/dev/null
   cmake --install "$example" >/dev/null
 
   echo "== $preset: install/$preset/bin/typical_request"
-  if [ "$preset" = mingw32 ]; then
-    wine_start "$root/build/mingw32/wineprefix"
-    VEKRA_WINEPATH="" "$root/build/mingw32/wine-run" "$prefix/bin/typical_request.exe"
+  if [[ "$preset" == mingw* ]]; then
+    wine_start "$root/build/$preset/wineprefix" "win${preset#mingw}"
+    VEKRA_WINEPATH="" "$root/build/$preset/wine-run" "$prefix/bin/typical_request.exe"
     wine_stop
+  elif [ "$preset" = aarch64 ]; then
+    qemu-aarch64 -L /usr/aarch64-linux-gnu "$prefix/bin/typical_request"
   else
     "$prefix/bin/typical_request"
   fi

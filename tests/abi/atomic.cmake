@@ -22,8 +22,12 @@ get_source_file_property(lockpool_pinned ${lockpool_source}
   DIRECTORY ${PROJECT_SOURCE_DIR}/atomic COMPILE_OPTIONS)
 set_source_files_properties(${lockpool_source} PROPERTIES COMPILE_OPTIONS "${lockpool_pinned}")
 
-if(WIN32)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(lockpool_flag_sets "-O0" "-Os" "-O3 -march=pentium4 -mtune=k8" "-O1 -march=atom")
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+  # An LSE core (swpab), an ARMv8.0 one (ldaxrb/stxrb), and a request for the
+  # outline helpers that the library's own options must override.
+  set(lockpool_flag_sets "-O0" "-Os -moutline-atomics" "-O3 -mcpu=neoverse-n1" "-O1 -mcpu=cortex-a53")
 else()
   set(lockpool_flag_sets "-O0" "-Os" "-O3 -march=x86-64-v3" "-O1 -mtune=k8")
 endif()

@@ -12,8 +12,8 @@ import check_lockpool as disassembly
 def main():
     objdump, path = sys.argv[1:3]
     binary = disassembly.Binary("pe", objdump, path)
-    if "DllMain@12" not in binary.symbols:
-        print("FAIL: no DllMain@12 in", path)
+    if binary.dllmain not in binary.symbols:
+        print(f"FAIL: no {binary.dllmain} in", path)
         return 1
     instructions, labels = binary.disassembly()
     disassembly.check_dllmain(binary, instructions, labels)

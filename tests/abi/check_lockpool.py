@@ -22,6 +22,9 @@ Code, read from the disassembly of each exported entry point:
   * the library runs no start-up code of its own: no static initialisers, and
     a DllMain, if there is one, only returns TRUE.
 
+The code checks above are x86's; an AArch64 library gets the same kinds of
+checks in its own instructions, from check_lockpool_aarch64.py.
+
 --layout-only skips the code checks (sanitizer builds instrument the code).
 """
 import re
@@ -52,7 +55,15 @@ class Binary:
 
     def __init__(self, kind, objdump, path):
         self.kind, self.objdump, self.path = kind, objdump, path
-        self.bits = 64 if kind == "elf" and "elf64" in run(objdump, "-f", path) else 32
+        if kind == "elf":
+            self.bits = 64 if "elf64" in run(objdump, "-f", path) else 32
+        else:
+            # The optional header's magic: 0x20b for PE32+ (64-bit), 0x10b for PE32.
+            self.bits = 64 if re.search(r"^Magic\s+020b", run(objdump, "-p", path), re.M) else 32
+        # Only i386 COFF decorates C and C++ names, with one leading underscore,
+        # and __stdcall ones with the size of their arguments too.
+        self.decorated = kind == "pe" and self.bits == 32
+        self.dllmain = "DllMain@12" if self.decorated else "DllMain"
         self.sections = []  # (name, vma, size, flags)
         lines = run(objdump, "-h", path).splitlines()
         for i, line in enumerate(lines):
@@ -78,8 +89,9 @@ class Binary:
                 if section <= 0 or section > len(self.sections):
                     continue
                 name, vma = self.sections[section - 1][0], self.sections[section - 1][1]
-                # i386 COFF decorates C and C++ names with one underscore.
-                symbol = m.group(4)[1:] if m.group(4).startswith("_") else m.group(4)
+                symbol = m.group(4)
+                if self.decorated and symbol.startswith("_"):
+                    symbol = symbol[1:]
                 symbols.setdefault(symbol, (vma + int(m.group(3), 16), None, name,
                                             m.group(2) == "3"))
         return symbols
@@ -292,17 +304,24 @@ def check_signal_fence(code):
 
 
 def check_dllmain(binary, instructions, labels):
-    if "DllMain@12" not in binary.symbols:
+    if binary.dllmain not in binary.symbols:
         return
-    address = binary.symbols["DllMain@12"][0]
+    address = binary.symbols[binary.dllmain][0]
     insns = [i for _, i in body(instructions, labels, address, None) if not is_nop(i)]
     print("DllMain:", "; ".join(insns))
-    if insns != ["mov $0x1,%eax", "ret $0xc"]:
+    # __stdcall on i386 pops its three arguments; x86-64 has one convention.
+    expected = ["mov $0x1,%eax", "ret $0xc" if binary.bits == 32 else "ret"]
+    if insns != expected:
         fail(f"DllMain does more than return TRUE: {insns}")
 
 
 def check_code(binary):
-    instructions, labels = binary.disassembly()
+    aarch64 = "architecture: aarch64" in run(binary.objdump, "-f", binary.path)
+    if aarch64:
+        import check_lockpool_aarch64
+        instructions, labels = check_lockpool_aarch64.disassembly(binary)
+    else:
+        instructions, labels = binary.disassembly()
     code = {}
     for name in (CTOR, DTOR, THREAD_FENCE, SIGNAL_FENCE):
         if name not in binary.exports:
@@ -314,6 +333,9 @@ def check_code(binary):
             fail(f"no code found for {name}")
             return
     pool = binary.symbols.get(POOL, (None,))[0]
+    if aarch64:
+        check_lockpool_aarch64.check_code(code, pool, fail)
+        return
     check_constructor(code[CTOR], pool, binary.bits, binary.comments)
     check_destructor(code[DTOR], binary.bits)
     check_thread_fence(code[THREAD_FENCE], binary.bits)

@@ -6,6 +6,13 @@
 // compiler-only fence shows the reordering, which proves the test can see it.
 // Two locked_atomic objects, stored and loaded with no fence at all, must
 // never allow it either: their operations are sequentially consistent.
+//
+// AArch64 allows this reordering too, and many more (load-load, store-store,
+// load-store). Under qemu-user on an x86 machine the guest's loads and stores
+// run as the host's, so only x86's store-to-load reordering can show: the test
+// still proves that dmb ish becomes a full fence there, but nothing about the
+// reorderings only real ARM cores make. On AArch64 the instruction checks of
+// the built library (tests/abi) are what prove the pool's ordering.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -92,12 +99,21 @@ std::uint64_t rounds_with_both_old(fence_function fence, std::uint32_t rounds) {
 
 constexpr std::uint32_t kBatch = 100000;
 
+#if defined(__aarch64__)
+constexpr const char* kWhatThisShows =
+    "on AArch64 this shows only the store-to-load reordering (all an emulator on x86 can "
+    "show); the instruction checks in tests/abi prove the ordering on this processor";
+#else
+constexpr const char* kWhatThisShows = "";
+#endif
+
 TEST(Fences, ThreadFenceNeverLetsBothLoadsReadOldValues) {
   std::uint64_t both_old = 0;
   for (int batch = 0; batch < 10; ++batch) {
     both_old += rounds_with_both_old(&lockpool::thread_fence, kBatch);
   }
   EXPECT_EQ(both_old, 0u) << "over " << 10 * kBatch << " rounds";
+  if (*kWhatThisShows != '\0') std::cout << "note: " << kWhatThisShows << "\n";
 }
 
 TEST(Fences, SignalFenceLeavesTheReorderingToTheProcessor) {
@@ -112,7 +128,8 @@ TEST(Fences, SignalFenceLeavesTheReorderingToTheProcessor) {
     rounds += kBatch;
   }
   if (both_old == 0) {
-    GTEST_SKIP() << "no store-load reordering showed in " << rounds << " rounds";
+    GTEST_SKIP() << "no store-load reordering showed in " << rounds << " rounds"
+                 << (*kWhatThisShows != '\0' ? "; " : "") << kWhatThisShows;
   }
   std::cout << both_old << " of " << rounds << " rounds read both old values\n";
 }

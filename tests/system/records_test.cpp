@@ -47,13 +47,23 @@ TEST(Records, LayoutIsValueThenCategoryAddress) {
   EXPECT_EQ(image_of(code).category, &system_category());
   EXPECT_EQ(image_of(condition).value, INT_MIN);
   EXPECT_EQ(image_of(condition).category, &generic_category());
-#if defined(_WIN32) && !defined(_WIN64)
-  EXPECT_EQ(sizeof(error_code), 8u);
+  // Each Windows target's layout in bytes, as its callers were compiled.
+#if defined(_WIN64)
+  const std::size_t category_offset = 8, record_size = 16;
+#elif defined(_WIN32)
+  const std::size_t category_offset = 4, record_size = 8;
+#else
+  const std::size_t category_offset = sizeof(void*), record_size = 2 * sizeof(void*);
 #endif
+  EXPECT_EQ(offsetof(record_image, category), category_offset);
+  EXPECT_EQ(sizeof(error_code), record_size);
+  EXPECT_EQ(sizeof(error_condition), record_size);
 }
 
 // The slot of a virtual operation, read from a pointer to member: the C++ ABI
-// of both targets stores 1 + the slot's byte offset in the vtable.
+// of the x86 targets stores 1 + the slot's byte offset in the vtable. ARM's
+// variant, where a function's address may have its low bit set, stores the
+// offset itself and marks a virtual member in the adjustment's low bit.
 template <typename Member>
 std::size_t slot_of(Member member) {
   struct {
@@ -62,8 +72,14 @@ std::size_t slot_of(Member member) {
   } representation;
   static_assert(sizeof(member) == sizeof(representation), "pointer to member layout");
   std::memcpy(&representation, &member, sizeof representation);
+#if defined(__aarch64__) || defined(__arm__)
+  EXPECT_EQ(representation.adjustment & 1, 1) << "not a virtual member";
+  EXPECT_EQ(representation.pointer % sizeof(void*), 0u);
+  return representation.pointer / sizeof(void*);
+#else
   EXPECT_EQ(representation.pointer % sizeof(void*), 1u) << "not a virtual member";
   return (representation.pointer - 1) / sizeof(void*);
+#endif
 }
 
 TEST(Records, VirtualOperationsKeepTheirOrder) {

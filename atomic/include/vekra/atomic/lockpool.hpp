@@ -23,6 +23,12 @@
 //   * every party that guards one object uses the same address for it, for
 //     instance the address of its first byte.
 //
+// Each slot fills one 64-byte block, a cache line on x86 and most ARM cores.
+// Some ARM cores have 128-byte lines: there two neighbouring slots share one
+// line, so traffic on one can slow a thread working under its neighbour, but
+// the two locks stay independent. The 64-byte slot is the binary interface on
+// every processor.
+//
 // Nothing needs initialising: the pool sits in zero-filled static storage and
 // every slot starts free. No operation fails, throws, allocates or calls the
 // operating system.
