@@ -1,5 +1,6 @@
-// locked_atomic<T>: its operations, the byte-wise comparison of
-// compare_exchange, and many threads on one object.
+// locked_atomic<T>: its operations, compare_exchange's comparison of value
+// bytes (padding ignored), namespace-scope objects written by start-up code,
+// and many threads on one object.
 #include "vekra/atomic/locked_atomic.hpp"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ TEST(LockedAtomic, CompareExchangeSucceedsOnlyOnEqualBytes) {
 }
 
 TEST(LockedAtomic, CompareExchangeComparesRepresentationsNotValues) {
-  // -0.0 == +0.0, but their bytes differ.
+  // -0.0 == +0.0, but their value bytes differ.
   locked_atomic<double> zero(0.0);
   double expected = -0.0;
   EXPECT_FALSE(zero.compare_exchange_strong(expected, 1.0));
