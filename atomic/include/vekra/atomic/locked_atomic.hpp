@@ -42,8 +42,8 @@
 //         into vekra_atomic that it cannot see into; the language itself
 //         promises only the acquire, so portable code puts thread_fence()
 //         wherever it needs a full barrier.
-//       - AArch64: the start is an acquire exchange and the end a
-//         store-release (stlrb); neither is a full barrier. A store-release is
+//       - AArch64: the start is an acquire exchange (ldaxrb/stxrb, or swpab)
+//         and the end a store-release (stlrb); neither is a full barrier. A store-release is
 //         never reordered with a later load-acquire, so there too one
 //         operation's end stays before the next one's start.
 //   * compare_exchange_* compares value representations, as C++20's
@@ -58,7 +58,8 @@
 //     compared too, so an exchange may fail although the values are equal.
 //     It then writes the stored bytes, padding included, into `expected`, and
 //     the next attempt succeeds unless the object changed meanwhile.
-//   * compare_exchange_weak never fails spuriously; it is the same operation as
+//   * compare_exchange_weak never fails spuriously (padding aside, as above,
+//     where VEKRA_ATOMIC_CLEARS_PADDING is 0); it is the same operation as
 //     compare_exchange_strong.
 //   * An object of static storage duration is constant-initialised whenever
 //     its initialiser is a constant: it holds its value before any code runs,
