@@ -55,6 +55,7 @@ class Binary:
 
     def __init__(self, kind, objdump, path):
         self.kind, self.objdump, self.path = kind, objdump, path
+        self.aarch64 = "architecture: aarch64" in run(objdump, "-f", path)
         if kind == "elf":
             self.bits = 64 if "elf64" in run(objdump, "-f", path) else 32
         else:
@@ -130,12 +131,18 @@ class Binary:
             m = re.match(r"^\s*([0-9a-f]+):\s+(.*?)\s*$", line)
             if m and m.group(2):
                 address, insn = int(m.group(1), 16), m.group(2)
-                comment = re.search(r"\s+#\s*([0-9a-f]+)?.*$", insn)
-                if comment:
-                    insn = insn[:comment.start()]
-                    if comment.group(1):
-                        self.comments[address] = int(comment.group(1), 16)
-                instructions.append((address, re.sub(r"\s+", " ", insn)))
+                if self.aarch64:
+                    # "//" starts objdump's comment there ("#" marks immediates);
+                    # branch targets carry their symbolic names.
+                    insn = re.sub(r"\s*//.*$", "", insn)
+                    insn = re.sub(r"\s*<[^>]*>", "", insn)
+                else:
+                    comment = re.search(r"\s+#\s*([0-9a-f]+)?.*$", insn)
+                    if comment:
+                        insn = insn[:comment.start()]
+                        if comment.group(1):
+                            self.comments[address] = int(comment.group(1), 16)
+                instructions.append((address, re.sub(r"\s+", " ", insn).strip()))
         return instructions, sorted(labels)
 
 
@@ -373,12 +380,7 @@ def check_dllmain(binary, instructions, labels):
 
 
 def check_code(binary):
-    aarch64 = "architecture: aarch64" in run(binary.objdump, "-f", binary.path)
-    if aarch64:
-        import check_lockpool_aarch64
-        instructions, labels = check_lockpool_aarch64.disassembly(binary)
-    else:
-        instructions, labels = binary.disassembly()
+    instructions, labels = binary.disassembly()
     code = {}
     for name in (CTOR, DTOR, THREAD_FENCE, SIGNAL_FENCE):
         if name not in binary.exports:
@@ -390,7 +392,8 @@ def check_code(binary):
             fail(f"no code found for {name}")
             return
     pool = binary.symbols.get(POOL, (None,))[0]
-    if aarch64:
+    if binary.aarch64:
+        import check_lockpool_aarch64
         check_lockpool_aarch64.check_code(code, pool, fail)
         return
     check_constructor(code[CTOR], pool, binary.bits, binary.comments)

@@ -28,23 +28,6 @@ INDIRECT = re.compile(r"^(blr|br|bl|svc|hvc|smc|brk|udf|eret)\b")
 MEMORY = re.compile(r"^(\w+)\s+(.*?),?\s*\[(\w+)(?:,\s*#?(-?\w+))?\]!?(?:,\s*#-?\w+)?$")
 
 
-def disassembly(binary):
-    """All instructions as (address, text) and the addresses of all labels."""
-    text = common.run(binary.objdump, "-d", "--no-show-raw-insn", "-j", ".text", binary.path)
-    instructions, labels = [], set()
-    for line in text.splitlines():
-        m = re.match(r"^([0-9a-f]+) <[^>]+>:$", line)
-        if m:
-            labels.add(int(m.group(1), 16))
-            continue
-        m = re.match(r"^\s*([0-9a-f]+):\s+(.*?)\s*$", line)
-        if m and m.group(2):
-            insn = re.sub(r"\s*//.*$", "", m.group(2))  # objdump's comment
-            insn = re.sub(r"\s*<[^>]*>", "", insn)  # symbolic names of targets
-            instructions.append((int(m.group(1), 16), re.sub(r"\s+", " ", insn).strip()))
-    return instructions, sorted(labels)
-
-
 def memory_operand(insn):
     """(mnemonic, register operands, base register) of a load or store, or None."""
     m = MEMORY.match(insn)
