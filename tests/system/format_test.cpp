@@ -11,6 +11,7 @@
 #include <string>
 
 #include "caller_category.hpp"
+#include "streamed.hpp"
 #include "vekra/system/ostream.hpp"
 
 namespace {
@@ -21,13 +22,6 @@ using vekra::system::generic_category;
 using vekra::system::system_category;
 
 const caller_category caller;
-
-template <typename Record>
-std::string streamed(const Record& record) {
-  std::ostringstream out;
-  out << record;
-  return out.str();
-}
 
 TEST(Format, PrintsWhatTheStreamOperatorWrites) {
   const error_code codes[] = {
