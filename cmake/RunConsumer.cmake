@@ -8,6 +8,8 @@
 #   EMULATOR        optional runner for cross-built programs
 #   INSTALLED=ON    run the installed program from PREFIX/bin (else from BUILD/bin)
 #   ARGS            further configure arguments, ;-separated
+#   ARCHIVE         optional release archive, unpacked first: PREFIX is then
+#                   the folder it holds, checked to hold the package only
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
@@ -25,6 +27,23 @@ endif()
 # pkg-config looks only at the installed tree.
 set(ENV{PKG_CONFIG_LIBDIR} ${PREFIX}/lib/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
+
+if(ARCHIVE)
+  get_filename_component(unpacked ${PREFIX} DIRECTORY)
+  file(REMOVE_RECURSE ${unpacked})
+  file(MAKE_DIRECTORY ${unpacked})
+  run(${CMAKE_COMMAND} -E chdir ${unpacked} ${CMAKE_COMMAND} -E tar xf ${ARCHIVE})
+  # The libraries, their headers and package files, and no program of ours.
+  file(GLOB top RELATIVE ${PREFIX} ${PREFIX}/*)
+  list(SORT top)
+  file(GLOB_RECURSE bin RELATIVE ${PREFIX} ${PREFIX}/bin/*)
+  list(FILTER bin EXCLUDE REGEX "^bin/[^/]+\\.dll$")
+  file(GLOB_RECURSE lib RELATIVE ${PREFIX} ${PREFIX}/lib/*)
+  list(FILTER lib EXCLUDE REGEX "^lib/(lib[^/]+\\.dll\\.a|cmake/vekra/[^/]+\\.cmake|pkgconfig/[^/]+\\.pc)$")
+  if(NOT top STREQUAL "LICENSE;README.txt;bin;include;lib" OR bin OR lib)
+    message(FATAL_ERROR "${ARCHIVE} holds more or less than the package: ${top} ${bin} ${lib}")
+  endif()
+endif()
 
 file(REMOVE_RECURSE ${BUILD})
 run(${configure} ${ARGS})

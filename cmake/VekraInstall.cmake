@@ -1,6 +1,6 @@
 # Install rules: headers, libraries, a CMake package with a version file,
-# pkg-config files, and on Windows the GCC runtime DLLs that our DLLs import,
-# so that the installed bin/ runs as it is.
+# pkg-config files, the licence, and on Windows the GCC runtime DLLs that our
+# DLLs import, so that the installed bin/ runs as it is.
 include(CMakePackageConfigHelpers)
 
 set(VEKRA_COMPONENTS "")
@@ -38,4 +38,13 @@ install(FILES ${PROJECT_BINARY_DIR}/vekraConfig.cmake ${PROJECT_BINARY_DIR}/vekr
 
 if(VEKRA_RUNTIME_DLLS)
   install(FILES ${VEKRA_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+# A Windows tree is self-contained (it is what the release archive holds), so
+# the licence sits at its top; elsewhere it goes with the documentation.
+if(WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+  include(VekraPackage)
+else()
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()

@@ -1,21 +1,32 @@
 #!/usr/bin/env bash
 # Builds both libraries for every target, installs them into install/host,
-# install/mingw32 and install/mingw64, then builds the example program
-# examples/typical_request against each installed tree and runs it: natively,
-# and under Wine of the matching width with nothing but the installed bin/ to
-# find its DLLs in.
+# install/mingw32, install/mingw64 and install/aarch64, then builds the example
+# program examples/typical_request against each installed tree and runs it:
+# natively, under Wine of the matching width with nothing but the installed
+# bin/ to find its DLLs in, and under qemu-user. For each Windows target it
+# also makes the release archive, build/<preset>/vekra-<version>-win32.zip or
+# -win64.zip, and lists them last.
 . "$(dirname "$0")/common.sh"
 
-for preset in host mingw32 mingw64; do
+archives=()
+
+for preset in host mingw32 mingw64 aarch64; do
   echo "== $preset: build and install into install/$preset"
   cmake --preset "$preset" -DVEKRA_BUILD_TESTS=OFF >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   cmake --install "build/$preset" >/dev/null
+  if [[ "$preset" == mingw* ]]; then
+    cmake --build "build/$preset" --target package >/dev/null
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "build/$preset/CMakeCache.txt")
+    archives+=("build/$preset/vekra-$version-win${preset#mingw}.zip")
+    [ -f "${archives[-1]}" ] || { echo "no archive ${archives[-1]}" >&2; exit 1; }
+  fi
 
   prefix="$root/install/$preset"
   example="$root/build/example-$preset"
   toolchain=()
   [[ "$preset" == mingw* ]] && toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$preset.cmake" -DCMAKE_FIND_ROOT_PATH="$prefix")
+  [ "$preset" = aarch64 ] && toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/aarch64-linux.cmake" -DCMAKE_FIND_ROOT_PATH="$prefix")
   cmake -S examples/typical_request -B "$example" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_INSTALL_PREFIX="$prefix" "${toolchain[@]}" >/dev/null
   cmake --build "$example" >/dev/null
@@ -26,7 +37,14 @@ for preset in host mingw32 mingw64; do
     wine_start "$root/build/$preset/wineprefix" "win${preset#mingw}"
     VEKRA_WINEPATH="" "$root/build/$preset/wine-run" "$prefix/bin/typical_request.exe"
     wine_stop
+  elif [ "$preset" = aarch64 ]; then
+    qemu-aarch64 -L /usr/aarch64-linux-gnu "$prefix/bin/typical_request"
   else
     "$prefix/bin/typical_request"
   fi
+done
+
+echo "== release archives"
+for archive in "${archives[@]}"; do
+  echo "$root/$archive"
 done

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs the whole test suite on every preset: native Linux (plain, ASan+UBSan,
-# TSan) and 32- and 64-bit Windows under Wine. Usage: scripts/test.sh [preset...]
+# TSan, clang), 32- and 64-bit Windows under Wine, and 64-bit ARM Linux under
+# qemu-user. Usage: scripts/test.sh [preset...]
 . "$(dirname "$0")/common.sh"
 
 presets=("$@")
-[ "${#presets[@]}" -gt 0 ] || presets=(host host-asan host-tsan mingw32 mingw64)
+[ "${#presets[@]}" -gt 0 ] || presets=(host host-asan host-tsan host-clang mingw32 mingw64 aarch64)
 
 for preset in "${presets[@]}"; do
   echo "== $preset"

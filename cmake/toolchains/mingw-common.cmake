@@ -3,8 +3,11 @@
 # is used because the win32 variant has no std::thread, which GoogleTest needs.
 set(CMAKE_SYSTEM_NAME Windows)
 
-find_program(CMAKE_C_COMPILER NAMES ${VEKRA_MINGW_TRIPLE}-gcc-posix REQUIRED)
-find_program(CMAKE_CXX_COMPILER NAMES ${VEKRA_MINGW_TRIPLE}-g++-posix REQUIRED)
+# The clang toolchain files bring their own compilers and share the rest.
+if(NOT VEKRA_MINGW_CLANG)
+  find_program(CMAKE_C_COMPILER NAMES ${VEKRA_MINGW_TRIPLE}-gcc-posix REQUIRED)
+  find_program(CMAKE_CXX_COMPILER NAMES ${VEKRA_MINGW_TRIPLE}-g++-posix REQUIRED)
+endif()
 find_program(CMAKE_RC_COMPILER NAMES ${VEKRA_MINGW_TRIPLE}-windres REQUIRED)
 find_program(CMAKE_OBJDUMP NAMES ${VEKRA_MINGW_TRIPLE}-objdump REQUIRED)
 

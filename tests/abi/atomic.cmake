@@ -7,12 +7,12 @@ endif()
 
 if(VEKRA_SANITIZED)
   vekra_add_script_test(abi.atomic.lockpool check_lockpool.py
-    ${VEKRA_EXPORT_FORMAT} ${CMAKE_OBJDUMP} $<TARGET_FILE:vekra_atomic> --layout-only)
+    ${VEKRA_EXPORT_FORMAT} ${VEKRA_OBJDUMP} $<TARGET_FILE:vekra_atomic> --layout-only)
   return()
 endif()
 
 vekra_add_script_test(abi.atomic.lockpool check_lockpool.py
-  ${VEKRA_EXPORT_FORMAT} ${CMAKE_OBJDUMP} $<TARGET_FILE:vekra_atomic>)
+  ${VEKRA_EXPORT_FORMAT} ${VEKRA_OBJDUMP} $<TARGET_FILE:vekra_atomic>)
 
 # The same source built again as a builder might: other optimisation levels,
 # and tunings under which a compiler's own fence becomes mfence. The library's
@@ -24,6 +24,10 @@ set_source_files_properties(${lockpool_source} PROPERTIES COMPILE_OPTIONS "${loc
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(lockpool_flag_sets "-O0" "-Os" "-O3 -march=pentium4 -mtune=k8" "-O1 -march=atom")
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+  # An LSE core (swpab), an ARMv8.0 one (ldaxrb/stxrb), and a request for the
+  # outline helpers that the library's own options must override.
+  set(lockpool_flag_sets "-O0" "-Os -moutline-atomics" "-O3 -mcpu=neoverse-n1" "-O1 -mcpu=cortex-a53")
 else()
   set(lockpool_flag_sets "-O0" "-Os" "-O3 -march=x86-64-v3" "-O1 -mtune=k8")
 endif()
@@ -49,5 +53,5 @@ foreach(flags IN LISTS lockpool_flag_sets)
       -Wl,--version-script=${PROJECT_SOURCE_DIR}/atomic/src/vekra_atomic.map)
   endif()
   vekra_add_script_test(abi.atomic.${target} check_lockpool.py
-    ${VEKRA_EXPORT_FORMAT} ${CMAKE_OBJDUMP} $<TARGET_FILE:${target}>)
+    ${VEKRA_EXPORT_FORMAT} ${VEKRA_OBJDUMP} $<TARGET_FILE:${target}>)
 endforeach()

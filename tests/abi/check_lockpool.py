@@ -22,6 +22,9 @@ Code, read from the disassembly of each exported entry point:
   * the library runs no start-up code of its own: no static initialisers, and
     a DllMain, if there is one, only returns TRUE.
 
+The code checks above are x86's; an AArch64 library gets the same kinds of
+checks in its own instructions, from check_lockpool_aarch64.py.
+
 --layout-only skips the code checks (sanitizer builds instrument the code).
 """
 import re
@@ -52,6 +55,7 @@ class Binary:
 
     def __init__(self, kind, objdump, path):
         self.kind, self.objdump, self.path = kind, objdump, path
+        self.aarch64 = "architecture: aarch64" in run(objdump, "-f", path)
         if kind == "elf":
             self.bits = 64 if "elf64" in run(objdump, "-f", path) else 32
         else:
@@ -127,12 +131,18 @@ class Binary:
             m = re.match(r"^\s*([0-9a-f]+):\s+(.*?)\s*$", line)
             if m and m.group(2):
                 address, insn = int(m.group(1), 16), m.group(2)
-                comment = re.search(r"\s+#\s*([0-9a-f]+)?.*$", insn)
-                if comment:
-                    insn = insn[:comment.start()]
-                    if comment.group(1):
-                        self.comments[address] = int(comment.group(1), 16)
-                instructions.append((address, re.sub(r"\s+", " ", insn)))
+                if self.aarch64:
+                    # "//" starts objdump's comment there ("#" marks immediates);
+                    # branch targets carry their symbolic names.
+                    insn = re.sub(r"\s*//.*$", "", insn)
+                    insn = re.sub(r"\s*<[^>]*>", "", insn)
+                else:
+                    comment = re.search(r"\s+#\s*([0-9a-f]+)?.*$", insn)
+                    if comment:
+                        insn = insn[:comment.start()]
+                        if comment.group(1):
+                            self.comments[address] = int(comment.group(1), 16)
+                instructions.append((address, re.sub(r"\s+", " ", insn).strip()))
         return instructions, sorted(labels)
 
 
@@ -203,6 +213,56 @@ def check_layout(binary):
     return address
 
 
+def register_family(name):
+    """The 64-bit register a register name is part of: eax, ax, al -> a."""
+    m = re.fullmatch(r"r(\d+)[dwb]?", name)
+    if m:
+        return "r" + m.group(1)
+    m = re.fullmatch(r"[re]?([abcd])[xlh]", name) or re.fullmatch(r"[re]?([sd]i|[sb]p)l?", name)
+    return m.group(1) if m else name
+
+
+def writes_register(insn, families):
+    """Whether an instruction may change a register of one of the families."""
+    if re.match(r"^(cmp|test|push|j|pause|nop)", insn):
+        return False
+    destination = re.search(r"(?:^|[ ,])%(\w+)$", insn)
+    if destination and register_family(destination.group(1)) in families:
+        return True
+    if re.match(r"^(xchg|xadd|cmpxchg)", insn):
+        return any(register_family(r) in families for r in re.findall(r"%(\w+)", insn))
+    # One-operand multiplies and divisions, and sign extensions, write a and d.
+    if re.match(r"^(mul|div|idiv|c[lqw]t[dqlo]|cwtl)\b", insn) or \
+            re.match(r"^imul[bwlq]? [^,]+$", insn):
+        return bool(families & {"a", "d"})
+    return False
+
+
+def flag_operands(before, operand):
+    """The spellings of the flag's address: the first exchange's memory operand
+    and, when that is base plus index, `(%r)` for a register that an earlier
+    lea set to the same sum and nothing changed since (clang exchanges through
+    the sum and then waits through the register). Returns the spellings and
+    the registers that hold the address."""
+    m = re.fullmatch(r"\(%(\w+)\)", operand)
+    if m:
+        return [operand], [m.group(1)]
+    m = re.fullmatch(r"\(%(\w+),%(\w+),1\)", operand)
+    if not m:
+        return [operand], []
+    parts = {m.group(1), m.group(2)}
+    for n in range(len(before) - 1, -1, -1):
+        lea = re.fullmatch(r"lea \(%(\w+),%(\w+),1\),%(\w+)", before[n][1])
+        if not lea or {lea.group(1), lea.group(2)} != parts:
+            continue
+        register = lea.group(3)
+        families = {register_family(r) for r in parts | {register}}
+        changed = [i for _, i in before[n + 1:] if writes_register(i, families)]
+        if not changed and register not in parts:
+            return [operand, f"(%{register})"], [register]
+    return [operand], []
+
+
 def check_constructor(code, pool, bits, comments):
     insns = [(a, i) for a, i in code if not is_nop(i)]
     start, end = code[0][0], code[-1][0] + 1
@@ -231,29 +291,36 @@ def check_constructor(code, pool, bits, comments):
     if not exchanges:
         fail("constructor has no xchg")
         return
-    m = re.match(rf"^xchg (?:{BYTE_REG},(\S*\(%(\w+)\))|(\S*\(%(\w+)\)),{BYTE_REG})$",
+    m = re.match(rf"^xchg (?:{BYTE_REG},(\S*\([^)]*\))|(\S*\([^)]*\)),{BYTE_REG})$",
                  exchanges[0][2])
     if not m:
         fail(f"the first exchange is not byte-wide on memory: {exchanges[0][2]}")
         return
-    flag, flag_reg = (m.group(1), m.group(2)) if m.group(1) else (m.group(3), m.group(4))
+    first = exchanges[0][0]
+    aliases, flag_regs = flag_operands(insns[:first], m.group(1) or m.group(2))
+    if not flag_regs:
+        fail(f"the flag's address {aliases[0]} is in no register the guard could store")
+
+    def names_flag(insn):
+        return any(alias in insn for alias in aliases)
+
     for _, _, insn in exchanges:
-        if flag not in insn or not re.search(BYTE_REG, insn):
+        if not names_flag(insn) or not re.search(BYTE_REG, insn):
             fail(f"another exchange: {insn}")
 
-    first = exchanges[0][0]
-    if not any(re.match(rf"^mov[lq]? %{flag_reg},\(%(?!{stack[1:]})\w+\)$", i)
+    if not any(re.match(rf"^mov[lq]? %({'|'.join(flag_regs)}),\(%(?!{stack[1:]})\w+\)$", i)
                for _, i in insns[:first]):
-        fail(f"constructor does not store the slot (%{flag_reg}) into the guard before xchg")
+        fail(f"constructor does not store the slot ({', '.join(flag_regs)}) into the guard "
+             "before xchg")
 
     targets = {int(m.group(3), 16) for _, i in insns for m in [BRANCH.match(i)] if m}
     pauses = [n for n, (_, i) in enumerate(insns) if i == "pause"]
     loads = 0
     for n, (address, insn) in enumerate(insns):
-        if flag not in insn or insn.startswith("xchg"):
+        if not names_flag(insn) or insn.startswith("xchg"):
             continue
         if WRITES_MEMORY.match(insn) and not re.match(r"^(cmp|test)", insn) and \
-                insn.endswith(flag):
+                any(insn.endswith(alias) for alias in aliases):
             fail(f"constructor writes the flag plainly: {insn}")
             continue
         loads += 1
@@ -325,6 +392,10 @@ def check_code(binary):
             fail(f"no code found for {name}")
             return
     pool = binary.symbols.get(POOL, (None,))[0]
+    if binary.aarch64:
+        import check_lockpool_aarch64
+        check_lockpool_aarch64.check_code(code, pool, fail)
+        return
     check_constructor(code[CTOR], pool, binary.bits, binary.comments)
     check_destructor(code[DTOR], binary.bits)
     check_thread_fence(code[THREAD_FENCE], binary.bits)

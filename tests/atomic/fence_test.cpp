@@ -4,6 +4,15 @@
 // the store buffer, so without a hardware fence both loads can read the old
 // values; thread_fence must never allow that. The same test with the
 // compiler-only fence shows the reordering, which proves the test can see it.
+// Two locked_atomic objects, stored and loaded with no fence at all, must
+// never allow it either: their operations are sequentially consistent.
+//
+// AArch64 allows this reordering too, and many more (load-load, store-store,
+// load-store). Under qemu-user on an x86 machine the guest's loads and stores
+// run as the host's, so only x86's store-to-load reordering can show: the test
+// still proves that dmb ish becomes a full fence there, but nothing about the
+// reorderings only real ARM cores make. On AArch64 the instruction checks of
+// the built library (tests/abi) are what prove the pool's ordering.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,15 +23,20 @@
 #include <thread>
 #include <vector>
 
+#include "vekra/atomic/locked_atomic.hpp"
 #include "vekra/atomic/lockpool.hpp"
 
 namespace {
 
+using vekra::atomics::locked_atomic;
 using vekra::atomics::detail::lockpool;
 using fence_function = void (*)();
 
+// One variable per cache line; for locked_atomic also one pool slot each (64
+// bytes apart is 23 slots apart).
+template <typename Cell>
 struct alignas(64) line {
-  std::atomic<std::uint32_t> value{0};
+  Cell value{0};
 };
 
 template <typename Predicate>
@@ -34,13 +48,16 @@ void spin_until(Predicate done) {
 }
 
 // Runs `rounds` rounds of the litmus test and returns in how many of them
-// both loads read the value from before the round.
-std::uint64_t rounds_with_both_old(fence_function fence, std::uint32_t rounds) {
-  line x, y;
+// both loads read the value from before the round. `store_then_load(mine,
+// theirs, value)` stores `value` into `mine` and returns what `theirs` holds.
+template <typename Cell, typename StoreThenLoad>
+std::uint64_t rounds_with_both_old(StoreThenLoad store_then_load, std::uint32_t rounds) {
+  line<Cell> x, y;
   std::atomic<std::uint32_t> arrivals{0};
   std::vector<unsigned char> old_a(rounds), old_b(rounds);
 
-  auto side = [&](line& mine, line& theirs, std::vector<unsigned char>& old, std::uint32_t seed) {
+  auto side = [&](line<Cell>& mine, line<Cell>& theirs, std::vector<unsigned char>& old,
+                  std::uint32_t seed) {
     std::uint32_t random = seed;
     for (std::uint32_t round = 0; round < rounds; ++round) {
       // Both sides start every round together; a round's stores write
@@ -55,9 +72,7 @@ std::uint64_t rounds_with_both_old(fence_function fence, std::uint32_t rounds) {
       for (std::uint32_t delay = random % 16; delay != 0; --delay) {
         std::atomic_signal_fence(std::memory_order_seq_cst);
       }
-      mine.value.store(round + 1, std::memory_order_relaxed);
-      fence();
-      old[round] = theirs.value.load(std::memory_order_relaxed) != round + 1;
+      old[round] = store_then_load(mine.value, theirs.value, round + 1) != round + 1;
     }
   };
   std::thread a(side, std::ref(x), std::ref(y), std::ref(old_a), 0x9e3779b9u);
@@ -70,7 +85,27 @@ std::uint64_t rounds_with_both_old(fence_function fence, std::uint32_t rounds) {
   return both;
 }
 
+// A relaxed store, the fence, a relaxed load.
+std::uint64_t rounds_with_both_old(fence_function fence, std::uint32_t rounds) {
+  using cell = std::atomic<std::uint32_t>;
+  return rounds_with_both_old<cell>(
+      [fence](cell& mine, cell& theirs, std::uint32_t value) {
+        mine.store(value, std::memory_order_relaxed);
+        fence();
+        return theirs.load(std::memory_order_relaxed);
+      },
+      rounds);
+}
+
 constexpr std::uint32_t kBatch = 100000;
+
+#if defined(__aarch64__)
+constexpr const char* kWhatThisShows =
+    "on AArch64 this shows only the store-to-load reordering (all an emulator on x86 can "
+    "show); the instruction checks in tests/abi prove the ordering on this processor";
+#else
+constexpr const char* kWhatThisShows = "";
+#endif
 
 TEST(Fences, ThreadFenceNeverLetsBothLoadsReadOldValues) {
   std::uint64_t both_old = 0;
@@ -78,6 +113,7 @@ TEST(Fences, ThreadFenceNeverLetsBothLoadsReadOldValues) {
     both_old += rounds_with_both_old(&lockpool::thread_fence, kBatch);
   }
   EXPECT_EQ(both_old, 0u) << "over " << 10 * kBatch << " rounds";
+  if (*kWhatThisShows != '\0') std::cout << "note: " << kWhatThisShows << "\n";
 }
 
 TEST(Fences, SignalFenceLeavesTheReorderingToTheProcessor) {
@@ -92,9 +128,26 @@ TEST(Fences, SignalFenceLeavesTheReorderingToTheProcessor) {
     rounds += kBatch;
   }
   if (both_old == 0) {
-    GTEST_SKIP() << "no store-load reordering showed in " << rounds << " rounds";
+    GTEST_SKIP() << "no store-load reordering showed in " << rounds << " rounds"
+                 << (*kWhatThisShows != '\0' ? "; " : "") << kWhatThisShows;
   }
   std::cout << both_old << " of " << rounds << " rounds read both old values\n";
+}
+
+TEST(LockedAtomicOrdering, TwoObjectsNeverLetBothLoadsReadOldValues) {
+  // No fence: each operation takes and frees a pool slot, and that alone
+  // orders a store to one object before a later load from another.
+  using cell = locked_atomic<std::uint32_t>;
+  std::uint64_t both_old = 0;
+  for (int batch = 0; batch < 10; ++batch) {
+    both_old += rounds_with_both_old<cell>(
+        [](cell& mine, cell& theirs, std::uint32_t value) {
+          mine.store(value);
+          return theirs.load();
+        },
+        kBatch);
+  }
+  EXPECT_EQ(both_old, 0u) << "over " << 10 * kBatch << " rounds";
 }
 
 }  // namespace

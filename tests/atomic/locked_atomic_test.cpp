@@ -1,5 +1,6 @@
-// locked_atomic<T>: its operations, the byte-wise comparison of
-// compare_exchange, and many threads on one object.
+// locked_atomic<T>: its operations, compare_exchange's comparison of value
+// bytes (padding ignored), namespace-scope objects written by start-up code,
+// and many threads on one object.
 #include "vekra/atomic/locked_atomic.hpp"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <limits>
 #include <thread>
 #include <vector>
+
+#include "startup_objects.hpp"
 
 namespace {
 
@@ -50,6 +53,17 @@ TEST(LockedAtomic, LoadStoreAndExchangeCarryTheWholeValue) {
   EXPECT_FALSE(locked_atomic<char>::is_always_lock_free);
 }
 
+TEST(LockedAtomic, StoresMadeByEarlierStartUpCodeSurvive) {
+  // startup_store.cpp wrote these before startup_objects.cpp's initialisers
+  // would have run.
+  ASSERT_TRUE(startup_stores_done);
+  EXPECT_EQ(startup_counter.load(), 42);
+  const startup_pair pair = startup_pairs.load();
+  EXPECT_EQ(pair.first, -1);
+  EXPECT_EQ(pair.second, 2);
+  EXPECT_EQ(startup_seeded.load(), 8);
+}
+
 TEST(LockedAtomic, CompareExchangeSucceedsOnlyOnEqualBytes) {
   using exchange = bool (locked_atomic<triple>::*)(triple&, triple);
   const exchange both[] = {&locked_atomic<triple>::compare_exchange_strong,
@@ -71,7 +85,7 @@ TEST(LockedAtomic, CompareExchangeSucceedsOnlyOnEqualBytes) {
 }
 
 TEST(LockedAtomic, CompareExchangeComparesRepresentationsNotValues) {
-  // -0.0 == +0.0, but their bytes differ.
+  // -0.0 == +0.0, but their value bytes differ.
   locked_atomic<double> zero(0.0);
   double expected = -0.0;
   EXPECT_FALSE(zero.compare_exchange_strong(expected, 1.0));
@@ -84,30 +98,109 @@ TEST(LockedAtomic, CompareExchangeComparesRepresentationsNotValues) {
   expected = nan;
   EXPECT_TRUE(not_a_number.compare_exchange_strong(expected, 2.0));
   EXPECT_EQ(not_a_number.load(), 2.0);
+}
 
-  // Padding counts, but copies need not keep it, so what padding the object
-  // holds is unknown. Whatever it is, a failed exchange hands back the stored
-  // bytes, fields and padding alike, and the retry succeeds.
-  struct padded {
-    char tag;
-    std::int32_t number;
-  };
-  static_assert(sizeof(padded) > sizeof(char) + sizeof(std::int32_t), "has padding");
-  for (int fill : {0x00, 0xFF}) {
-    locked_atomic<padded> object(padded{'x', 7});
-    padded wanted;
-    std::memset(&wanted, fill, sizeof wanted);
-    wanted.tag = 'x';
-    wanted.number = 7;
-    int attempts = 1;
-    while (!object.compare_exchange_strong(wanted, padded{'y', 8}) && attempts < 3) {
-      EXPECT_EQ(wanted.tag, 'x');
-      EXPECT_EQ(wanted.number, 7);
-      ++attempts;
-    }
-    EXPECT_LE(attempts, 2) << "fill " << fill;
-    EXPECT_EQ(object.load().tag, 'y') << "fill " << fill;
+// Types with bytes that are no part of their value: long double (x87's 10
+// value bytes in 12 on i686 and 16 on x86-64) and a struct with padding.
+// make(n) builds value n field by field, so what ends up in those bytes is
+// whatever the stack held.
+struct padded {
+  char tag;
+  double number;
+  char mark;
+};
+static_assert(sizeof(padded) > 2 * sizeof(char) + sizeof(double), "has padding");
+
+template <typename T>
+struct value_case;
+
+template <>
+struct value_case<long double> {
+  static long double make(int n) { return static_cast<long double>(n) + 0.25L; }
+  static bool same(long double a, long double b) { return a == b; }
+};
+
+template <>
+struct value_case<padded> {
+  static padded make(int n) {
+    padded value;
+    value.tag = static_cast<char>('a' + n);
+    value.number = n + 0.5;
+    value.mark = static_cast<char>('z' - n);
+    return value;
   }
+  static bool same(const padded& a, const padded& b) {
+    return a.tag == b.tag && a.number == b.number && a.mark == b.mark;
+  }
+};
+
+// Fills the stack below the caller with `garbage`, so that the next call's
+// frame starts out holding it. The array is the only local (no loop counter
+// left above it at -O0), and the empty asm keeps the fill at -O2.
+__attribute__((noinline)) void dirty_stack(unsigned char garbage) {
+  unsigned char area[2048];
+  std::memset(area, garbage, sizeof area);
+  __asm__ __volatile__("" : : "r"(area) : "memory");
+}
+
+template <typename T>
+__attribute__((noinline)) void store_value(locked_atomic<T>& object, int n) {
+  object.store(value_case<T>::make(n));
+}
+
+// compare_exchange_strong(make(expected), make(desired)); `seen` receives
+// what `expected` held afterwards.
+template <typename T>
+__attribute__((noinline)) bool exchange_value(locked_atomic<T>& object, int expected, int desired,
+                                              T& seen) {
+  T wanted = value_case<T>::make(expected);
+  const bool exchanged = object.compare_exchange_strong(wanted, value_case<T>::make(desired));
+  seen = wanted;
+  return exchanged;
+}
+
+template <typename T>
+void expect_values_compared() {
+  using values = value_case<T>;
+  const unsigned char garbage[] = {0x00, 0x5A, 0xA5, 0xFF};
+  for (unsigned char stored_garbage : garbage) {
+    for (unsigned char expected_garbage : garbage) {
+      locked_atomic<T> object(values::make(0));
+      dirty_stack(stored_garbage);
+      store_value(object, 1);
+
+      // The same value succeeds at the first attempt, whatever the padding,
+      // and leaves `expected` alone.
+      T seen;
+      dirty_stack(expected_garbage);
+      EXPECT_TRUE(exchange_value(object, 1, 2, seen))
+          << "stack bytes " << int{stored_garbage} << " then " << int{expected_garbage};
+      EXPECT_TRUE(values::same(seen, values::make(1)));
+      EXPECT_TRUE(values::same(object.load(), values::make(2)));
+
+      // A different value still fails, stores nothing and hands back the
+      // stored value.
+      dirty_stack(expected_garbage);
+      EXPECT_FALSE(exchange_value(object, 3, 4, seen));
+      EXPECT_TRUE(values::same(seen, values::make(2)));
+      EXPECT_TRUE(values::same(object.load(), values::make(2)));
+    }
+  }
+}
+
+TEST(LockedAtomic, CompareExchangeIgnoresPadding) {
+  {
+    SCOPED_TRACE("long double");
+    expect_values_compared<long double>();
+  }
+  // Without a way to clear any type's padding only long double's is ignored
+  // (see the header).
+#if VEKRA_ATOMIC_CLEARS_PADDING
+  {
+    SCOPED_TRACE("padded struct");
+    expect_values_compared<padded>();
+  }
+#endif
 }
 
 template <typename T>

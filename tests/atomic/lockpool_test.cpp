@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "pool_peer.hpp"
+
 namespace {
 
 using vekra::atomics::detail::lockpool;
@@ -147,24 +149,23 @@ TEST(LockPoolGuard, FencesChangeNoMemory) {
   EXPECT_EQ(std::memcmp(before, pool_start(), sizeof before), 0);
 }
 
-TEST(LockPoolExclusion, SameSlotWaitsUntilReleased) {
-  int object = 0;
-  const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(&object);
+// While someone else holds the slot of `held`, a guard on held + 41 (another
+// address of that slot) waits, and takes the slot once `release` has run.
+template <typename Release>
+void expect_waits_until_released(std::uintptr_t held, Release release) {
   std::atomic<int> stage{0};
-
-  std::unique_ptr<lockpool::scoped_lock> holder(new lockpool::scoped_lock(address(a)));
   std::thread waiter([&] {
     stage = 1;
-    lockpool::scoped_lock guard(address(a + 41));
+    lockpool::scoped_lock guard(address(held + 41));
     stage = 2;
   });
   ASSERT_TRUE(eventually([&] { return stage.load() >= 1; }));
   // However long it is given, the waiter must not get the slot while it is held.
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(stage.load(), 1);
-  EXPECT_EQ(flag_of(slot_of(*holder)), 1);
+  EXPECT_EQ(flag_of(pool_start() + held % kSlots * kSlotSize), 1);
 
-  holder.reset();
+  release();
   const bool acquired = eventually([&] { return stage.load() == 2; });
   EXPECT_TRUE(acquired) << "the waiter never took the released slot";
   if (acquired) {
@@ -172,6 +173,24 @@ TEST(LockPoolExclusion, SameSlotWaitsUntilReleased) {
   } else {
     waiter.detach();
   }
+}
+
+TEST(LockPoolExclusion, SameSlotWaitsUntilReleased) {
+  int object = 0;
+  const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(&object);
+  std::unique_ptr<lockpool::scoped_lock> holder(new lockpool::scoped_lock(address(a)));
+  EXPECT_EQ(flag_of(slot_of(*holder)), 1);
+  expect_waits_until_released(a, [&] { holder.reset(); });
+}
+
+TEST(LockPoolExclusion, GuardHeldInAnotherModuleExcludesTheProgram) {
+  // The peer is a separate shared library (a DLL on Windows) that links
+  // vekra_atomic itself; its guard must lie in the program's pool.
+  int object = 0;
+  const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(&object);
+  pool_peer_hold(address(a));
+  expect_waits_until_released(a, [] { pool_peer_release(); });
+  EXPECT_EQ(flag_of(pool_start() + a % kSlots * kSlotSize), 0);
 }
 
 TEST(LockPoolExclusion, DifferentSlotsNeverWaitOnEachOther) {
@@ -208,6 +227,36 @@ TEST(LockPoolExclusion, ManyThreadsCountExactlyUnderTheGuard) {
   }
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(counter, std::uint64_t{kThreads} * kIncrements);
+}
+
+TEST(LockPoolExclusion, ThreadsOnDifferentAddressesOfOneSlotTakeTurns) {
+  // Thread k guards base + 41 * k: every thread its own address, all of them
+  // one slot. A plain counter, and a count of holders that must never see
+  // another holder inside.
+  constexpr std::uintptr_t kThreads = 8;
+  constexpr int kIncrements = 100000;
+  const std::uintptr_t base = 1000;
+  for (std::uintptr_t k = 1; k < kThreads; ++k)
+    ASSERT_EQ(slot_index(base + 41 * k), slot_index(base));
+
+  std::uint64_t counter = 0;
+  std::atomic<int> holders{0};
+  std::atomic<std::uint64_t> overlaps{0};
+  std::vector<std::thread> threads;
+  for (std::uintptr_t k = 0; k < kThreads; ++k) {
+    threads.emplace_back([&, k] {
+      const volatile void* const mine = address(base + 41 * k);
+      for (int i = 0; i < kIncrements; ++i) {
+        lockpool::scoped_lock guard(mine);
+        if (holders.fetch_add(1, std::memory_order_relaxed) != 0) ++overlaps;
+        ++counter;
+        holders.fetch_sub(1, std::memory_order_relaxed);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(counter, std::uint64_t{kThreads} * kIncrements);
+  EXPECT_EQ(overlaps.load(), 0u);
 }
 
 }  // namespace

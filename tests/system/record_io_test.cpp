@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "caller_category.hpp"
+#include "streamed.hpp"
 #include "vekra/system/hash.hpp"
 #include "vekra/system/ostream.hpp"
 
@@ -23,20 +24,6 @@ using vekra::system::generic_category;
 using vekra::system::system_category;
 
 const caller_category caller;
-
-template <typename Record>
-std::string narrow(const Record& record) {
-  std::ostringstream out;
-  out << record;
-  return out.str();
-}
-
-template <typename Record>
-std::wstring wide(const Record& record) {
-  std::wostringstream out;
-  out << record;
-  return out.str();
-}
 
 TEST(Streaming, CategoryNameColonDecimalValue) {
   struct row {
@@ -54,14 +41,14 @@ TEST(Streaming, CategoryNameColonDecimalValue) {
       {error_code(INT_MAX, caller), "caller:2147483647", L"caller:2147483647"},
   };
   for (const row& r : rows) {
-    EXPECT_EQ(narrow(r.code), r.text);
-    EXPECT_EQ(wide(r.code), r.wide_text) << r.text;
+    EXPECT_EQ(streamed(r.code), r.text);
+    EXPECT_EQ(streamed<wchar_t>(r.code), r.wide_text) << r.text;
     const error_condition condition(r.code.value(), r.code.category());
-    EXPECT_EQ(narrow(condition), r.text);
-    EXPECT_EQ(wide(condition), r.wide_text) << r.text;
+    EXPECT_EQ(streamed(condition), r.text);
+    EXPECT_EQ(streamed<wchar_t>(condition), r.wide_text) << r.text;
   }
   // A mapped condition names the category it was mapped into.
-  EXPECT_EQ(narrow(error_code(5, system_category()).default_error_condition()),
+  EXPECT_EQ(streamed(error_code(5, system_category()).default_error_condition()),
             "generic:" + std::to_string(EACCES));
 }
 

@@ -61,7 +61,9 @@ TEST(Records, LayoutIsValueThenCategoryAddress) {
 }
 
 // The slot of a virtual operation, read from a pointer to member: the C++ ABI
-// of both targets stores 1 + the slot's byte offset in the vtable.
+// of the x86 targets stores 1 + the slot's byte offset in the vtable. ARM's
+// variant, where a function's address may have its low bit set, stores the
+// offset itself and marks a virtual member in the adjustment's low bit.
 template <typename Member>
 std::size_t slot_of(Member member) {
   struct {
@@ -70,13 +72,20 @@ std::size_t slot_of(Member member) {
   } representation;
   static_assert(sizeof(member) == sizeof(representation), "pointer to member layout");
   std::memcpy(&representation, &member, sizeof representation);
+#if defined(__aarch64__) || defined(__arm__)
+  EXPECT_EQ(representation.adjustment & 1, 1) << "not a virtual member";
+  EXPECT_EQ(representation.pointer % sizeof(void*), 0u);
+  return representation.pointer / sizeof(void*);
+#else
   EXPECT_EQ(representation.pointer % sizeof(void*), 1u) << "not a virtual member";
   return (representation.pointer - 1) / sizeof(void*);
+#endif
 }
 
 TEST(Records, VirtualOperationsKeepTheirOrder) {
-  using by_condition = bool (error_category::*)(int, const error_condition&) const noexcept;
-  using by_code = bool (error_category::*)(const error_code&, int) const noexcept;
+  // No noexcept in these types: before C++17 it is not part of a type.
+  using by_condition = bool (error_category::*)(int, const error_condition&) const;
+  using by_code = bool (error_category::*)(const error_code&, int) const;
   // Slots 0 and 1 are the two destructors.
   EXPECT_EQ(slot_of(&error_category::name), 2u);
   EXPECT_EQ(slot_of(&error_category::message), 3u);
@@ -89,10 +98,11 @@ TEST(Records, LibraryObjectsAnswerThroughTheSlotsCallersUse) {
   // Calls the function in slot 2 of each library object's vtable directly:
   // a non-virtual pointer to member holds a plain function address, so the
   // compiler applies the member calling convention of the target.
-  using name_operation = const char* (error_category::*)() const noexcept;
+  using name_operation = const char* (error_category::*)() const;
   for (const error_category* category : {&generic_category(), &system_category()}) {
     const void* const* vtable;
-    std::memcpy(&vtable, category, sizeof vtable);
+    // The object's first word is its vtable pointer, read on purpose.
+    std::memcpy(&vtable, static_cast<const void*>(category), sizeof vtable);
     struct {
       const void* function;
       std::ptrdiff_t adjustment;

@@ -16,12 +16,14 @@
 #include <string>
 
 #include "vekra/system/error_code.hpp"
+#include "vekra/system/last_error.hpp"
 
 namespace {
 
 using vekra::system::error_code;
 using vekra::system::error_condition;
 using vekra::system::generic_category;
+using vekra::system::last_error;
 using vekra::system::system_category;
 
 std::string raw_text(DWORD code) {
@@ -51,8 +53,6 @@ TEST(WindowsMessages, OperatingSystemTextsComeBackTrimmed) {
     EXPECT_EQ(system_category().message(static_cast<int>(hresult)).back() == '.', false);
   }
 }
-
-error_code last_error() { return error_code(static_cast<int>(GetLastError()), system_category()); }
 
 TEST(WindowsFailures, CompareEqualToTheirGenericConditions) {
   char temp[MAX_PATH];

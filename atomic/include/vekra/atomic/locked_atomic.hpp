@@ -15,20 +15,55 @@
 //
 //   * Every operation on one object is atomic with respect to every other
 //     operation on the same object: none sees a torn or half-written value.
-//   * Each operation is an acquire and a release on the object: what a thread
-//     did before an operation happens before what another thread does after a
-//     later operation on the same object. Operations on different objects are
-//     ordered only through such pairs; where a store to one must be ordered
-//     before a load from another (sequential consistency), put
-//     detail::lockpool::thread_fence() between them.
-//   * compare_exchange_* compares object representations (bytes, as memcmp
-//     does), not operator==. A float holding -0.0 does not match an expected
-//     +0.0, a NaN matches the same NaN, and for a type with padding two values
-//     that are equal field by field may differ in their padding. A failed
-//     exchange writes the current bytes into `expected`, so a retry loop
-//     converges.
-//   * compare_exchange_weak never fails spuriously; it is the same operation as
+//   * Operations on locked_atomic objects are sequentially consistent among
+//     themselves, on one object or on many: every run behaves as if the
+//     operations of all threads took place one at a time, in a single order
+//     that keeps each thread's program order, each load seeing the last store
+//     before it in that order. If one thread stores to `a` and then loads `b`
+//     while another stores to `b` and then loads `a`, at least one of them
+//     sees the other's store; no fence is needed for that. This follows from
+//     the locks alone, so it holds on every processor: each operation is a
+//     critical section on its slot, the critical sections on one slot follow
+//     one another, each synchronising with the next (the exchange that takes
+//     the slot is an acquire, the store that frees it a release), and the
+//     object is touched nowhere else. Sections under lockpool guards of your
+//     own are part of the same order.
+//   * Towards memory that is not a locked_atomic (plain variables, std::atomic
+//     objects), an operation is an acquire at its start and a release at its
+//     end, and no more: what a thread wrote before a store is visible to the
+//     thread whose later load sees that store, but a store to a locked_atomic
+//     followed by a load of such other memory may be reordered. Put
+//     detail::lockpool::thread_fence() between them. Per processor:
+//       - x86 (i686 and x86-64): the start is a locked xchg, a full barrier,
+//         so everything the thread did before an operation takes effect before
+//         the operation reads anything; the end is a plain store, which a
+//         later load may overtake. The compiler keeps accesses on their side of
+//         the guard's constructor and destructor only because they are calls
+//         into vekra_atomic that it cannot see into; the language itself
+//         promises only the acquire, so portable code puts thread_fence()
+//         wherever it needs a full barrier.
+//       - AArch64: the start is an acquire exchange (ldaxrb/stxrb, or swpab)
+//         and the end a store-release (stlrb); neither is a full barrier. A store-release is
+//         never reordered with a later load-acquire, so there too one
+//         operation's end stays before the next one's start.
+//   * compare_exchange_* compares value representations, as C++20's
+//     std::atomic does: the value's bytes, not operator== and not padding. A
+//     float holding -0.0 does not match an expected +0.0, a NaN matches the
+//     same NaN, and two values of a padded struct that are equal field by
+//     field match whatever their padding holds. A failed exchange writes the
+//     stored value into `expected`, so a retry loop converges.
+//     Where the compiler cannot clear the padding of any type
+//     (VEKRA_ATOMIC_CLEARS_PADDING is 0, as with clang 14), only long
+//     double's unused bytes are ignored; the padding of other types is
+//     compared too, so an exchange may fail although the values are equal.
+//     It then writes the stored bytes, padding included, into `expected`, and
+//     the next attempt succeeds unless the object changed meanwhile.
+//   * compare_exchange_weak never fails spuriously (padding aside, as above,
+//     where VEKRA_ATOMIC_CLEARS_PADDING is 0); it is the same operation as
 //     compare_exchange_strong.
+//   * An object of static storage duration is constant-initialised whenever
+//     its initialiser is a constant: it holds its value before any code runs,
+//     so start-up code in other files may use it.
 //
 // The pool's rules, which the template keeps itself and its callers must keep
 // too:
@@ -64,10 +99,25 @@
 #ifndef VEKRA_ATOMIC_LOCKED_ATOMIC_HPP_
 #define VEKRA_ATOMIC_LOCKED_ATOMIC_HPP_
 
+#include <cstddef>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 #include "vekra/atomic/lockpool.hpp"
+
+// VEKRA_ATOMIC_CLEARS_PADDING is 1 where the compiler can zero the padding of
+// any type (__builtin_clear_padding: GCC 11 and later), so compare_exchange
+// ignores the padding of every T; 0 elsewhere (clang 14, for one), where it
+// ignores only long double's.
+#if defined(__has_builtin)
+#if __has_builtin(__builtin_clear_padding)
+#define VEKRA_ATOMIC_CLEARS_PADDING 1
+#endif
+#endif
+#if !defined(VEKRA_ATOMIC_CLEARS_PADDING)
+#define VEKRA_ATOMIC_CLEARS_PADDING 0
+#endif
 
 namespace vekra {
 namespace atomics {
@@ -78,6 +128,27 @@ struct is_locked_arithmetic
     : std::integral_constant<bool,
                              std::is_arithmetic<T>::value &&
                                  !std::is_same<typename std::remove_cv<T>::type, bool>::value> {};
+
+// Zeroes the bytes of `object` that belong to no part of its value (padding,
+// and x87's unused bytes after a long double's 10), so that equal values have
+// equal bytes.
+#if VEKRA_ATOMIC_CLEARS_PADDING
+template <typename T>
+inline void clear_padding(T& object) noexcept {
+  __builtin_clear_padding(&object);
+}
+#else
+// Without the builtin only the one padded arithmetic type is known: x87's
+// 80-bit extended format (64 digits) keeps its value in the first 10 bytes.
+template <typename T>
+inline void clear_padding(T&) noexcept {}
+inline void clear_padding(long double& object) noexcept {
+  const std::size_t value_bytes =
+      std::numeric_limits<long double>::digits == 64 ? 10 : sizeof object;
+  std::memset(reinterpret_cast<unsigned char*>(&object) + value_bytes, 0,
+              sizeof object - value_bytes);
+}
+#endif
 
 }  // namespace detail
 
@@ -100,8 +171,12 @@ class locked_atomic {
   using value_type = T;
   static constexpr bool is_always_lock_free = false;
 
-  // Value-initialised: zero for scalars.
-  locked_atomic() noexcept : value_() {}
+  // Value-initialised: zero for scalars. Both constructors are constexpr, so
+  // an object of static storage duration is initialised before any code runs
+  // (constant initialisation) whenever T allows it: a store that another
+  // file's start-up code makes into it is never overwritten by a late
+  // initialiser.
+  constexpr locked_atomic() noexcept : value_() {}
   constexpr locked_atomic(T desired) noexcept : value_(desired) {}
 
   locked_atomic(const locked_atomic&) = delete;
@@ -127,21 +202,25 @@ class locked_atomic {
     return previous;
   }
 
-  // If the object's bytes equal `expected`'s, stores `desired` and returns
-  // true. Otherwise copies the object's bytes into `expected` and returns
-  // false. `expected` itself is read and written outside the lock.
+  // If the object's value representation equals `expected`'s (padding
+  // ignored), stores `desired` and returns true. Otherwise copies the stored
+  // value into `expected` and returns false. `expected` itself is read and
+  // written outside the lock.
   bool compare_exchange_strong(T& expected, T desired) noexcept {
-    unsigned char bytes[sizeof(T)];
-    std::memcpy(bytes, &expected, sizeof(T));
+    T wanted(expected);
+    detail::clear_padding(wanted);
     {
       guard held(&value_);
-      if (std::memcmp(&value_, bytes, sizeof(T)) == 0) {
+      // The stored padding is whatever the last store copied in; zeroing it
+      // changes no value, and the lock is held.
+      detail::clear_padding(value_);
+      if (std::memcmp(&value_, &wanted, sizeof(T)) == 0) {
         std::memcpy(&value_, &desired, sizeof(T));
         return true;
       }
-      std::memcpy(bytes, &value_, sizeof(T));
+      std::memcpy(&wanted, &value_, sizeof(T));
     }
-    std::memcpy(&expected, bytes, sizeof(T));
+    std::memcpy(&expected, &wanted, sizeof(T));
     return false;
   }
 

@@ -23,6 +23,12 @@
 //   * every party that guards one object uses the same address for it, for
 //     instance the address of its first byte.
 //
+// Each slot fills one 64-byte block, a cache line on x86 and most ARM cores.
+// Some ARM cores have 128-byte lines: there two neighbouring slots share one
+// line, so traffic on one can slow a thread working under its neighbour, but
+// the two locks stay independent. The 64-byte slot is the binary interface on
+// every processor.
+//
 // Nothing needs initialising: the pool sits in zero-filled static storage and
 // every slot starts free. No operation fails, throws, allocates or calls the
 // operating system.
@@ -72,6 +78,17 @@ struct lockpool {
   // Taking a slot is an acquire and releasing it a release: everything done
   // under one guard happens before everything done under the next guard that
   // takes the same slot.
+  //
+  // Since the sections on each slot follow one another this way, what is done
+  // under guards, on all slots together, is sequentially consistent, provided
+  // every access to the guarded data is made under its guard: if one thread
+  // writes x and then reads y, each under a guard, while another writes y and
+  // then reads x the same way, at least one of them reads the other's write.
+  // Towards memory touched without a guard, the pool promises only the
+  // acquire and the release (on x86 taking a slot is in fact a locked xchg, a
+  // full barrier, and releasing it a plain store; on AArch64 neither is a full
+  // barrier), so put thread_fence() between a release and a later unguarded
+  // load that must not overtake it.
   //
   // Thread safety: any thread may construct a guard at any time, within the
   // rules above. A guard itself belongs to the thread that constructed it.

@@ -37,9 +37,13 @@
 //                     `ec == errc::permission_denied`
 //   system_error.hpp  `system_error`, and `assign_or_throw` for functions
 //                     that take `error_code& ec = throws`
+//   result.hpp        `result<T>`: a value or an error_code, returned as one
+//   last_error.hpp    `last_error()` (GetLastError, or errno off Windows) and
+//                     `errno_code()` as codes
 //   std_interop.hpp   `to_std` / `from_std`: std::error_code and
 //                     std::error_condition
 //   ostream.hpp       `os << ec` writes "system:5"
+//   format.hpp        fmt formatters writing the same (needs fmt)
 //   hash.hpp          std::hash for both records
 
 #ifndef VEKRA_SYSTEM_ERROR_CODE_HPP_

@@ -22,8 +22,8 @@
 #define VEKRA_SYSTEM_OSTREAM_HPP_
 
 #include <ostream>
-#include <string>
 
+#include "vekra/system/detail/record_text.hpp"
 #include "vekra/system/error_code.hpp"
 
 namespace vekra {
@@ -33,13 +33,7 @@ namespace detail {
 template <typename Char, typename Traits>
 std::basic_ostream<Char, Traits>& write_record(std::basic_ostream<Char, Traits>& out,
                                                const error_category& category, int value) {
-  std::string narrow(category.name());
-  narrow += ':';
-  narrow += std::to_string(value);
-  std::basic_string<Char, Traits> text;
-  text.reserve(narrow.size());
-  for (const char c : narrow) text.push_back(out.widen(c));
-  return out << text;
+  return out << record_text<Char, Traits>(category, value, [&out](char c) { return out.widen(c); });
 }
 
 }  // namespace detail
