@@ -38,7 +38,11 @@ LONG CALLBACK count_step(EXCEPTION_POINTERS* info) {
   if (info->ExceptionRecord->ExceptionCode != EXCEPTION_SINGLE_STEP || g_state == 0) {
     return EXCEPTION_CONTINUE_SEARCH;
   }
+#if defined(_WIN64)
+  const std::uintptr_t next = static_cast<std::uintptr_t>(info->ContextRecord->Rip);
+#else
   const std::uintptr_t next = static_cast<std::uintptr_t>(info->ContextRecord->Eip);
+#endif
   if (next >= g_module_begin && next < g_module_end) {
     g_state = 2;
     ++g_steps;
@@ -50,6 +54,16 @@ LONG CALLBACK count_step(EXCEPTION_POINTERS* info) {
     info->ContextRecord->EFlags |= 0x100;  // still setting up the call
   }
   return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+// Traps after the next instruction, and after every one until a handler clears
+// the flag again in the saved context.
+inline void set_trap_flag() {
+#if defined(_WIN64)
+  __asm__ __volatile__("pushfq\n\torq $0x100, (%%rsp)\n\tpopfq" ::: "cc", "memory");
+#else
+  __asm__ __volatile__("pushfl\n\torl $0x100, (%%esp)\n\tpopfl" ::: "cc", "memory");
+#endif
 }
 
 // The image that holds the category's class (its vtable).
@@ -97,7 +111,7 @@ int main(int argc, char** argv) {
     const int value = values[static_cast<std::size_t>(i) % values.size()];
 #if defined(_WIN32)
     g_state = 1;
-    __asm__ __volatile__("pushfl\n\torl $0x100, (%%esp)\n\tpopfl" ::: "cc", "memory");
+    set_trap_flag();
 #endif
     const vs::error_condition c = category.default_error_condition(value);
     mapped += &c.category() != &system;

@@ -3,9 +3,9 @@
 
 usage: report.py <results dir> <bench dir>
 
-The results dir holds what scripts/bench.sh wrote: host_system.json,
-host_atomic.json (Google Benchmark), wine_system.json, wine_atomic.json (the
-minibench harness, same format), instr.txt (callgrind totals) and machine.txt.
+The results dir holds what scripts/bench.sh wrote: <target>_system.json and
+<target>_atomic.json (Google Benchmark's JSON) for the targets host, mingw32 and
+mingw64, instr.txt (instructions per call, in hundredths) and machine.txt.
 Every ratio on the page is taken between medians of one program's run, in which
 the repetitions of all its benchmarks were interleaved.
 """
@@ -16,11 +16,15 @@ import re
 import subprocess
 import sys
 
-TARGETS = [("host", "host: x86-64 Linux"), ("wine", "Windows: i686 under Wine")]
+TARGETS = [("host", "host: x86-64 Linux"), ("mingw32", "Windows: i686 under Wine"),
+           ("mingw64", "Windows: x86-64 under Wine")]
 
 
-def load(path):
-    """run_name -> {'ns', 'rate', 'cv', 'allocs', 'error'} from the median aggregates."""
+def load(path, program=0):
+    """run_name -> {'ns', 'rate', 'cv', 'allocs', 'error', 'order'} from the median aggregates.
+
+    'order' sorts the runs as the program registers them (random interleaving
+    shuffles the order in which Google Benchmark writes them)."""
     if not os.path.exists(path):
         return {}
     with open(path) as f:
@@ -30,8 +34,9 @@ def load(path):
     for b in data.get("benchmarks", []):
         # Google Benchmark names a run with its own repetition count "…/repeats:N".
         name = re.sub(r"/repeats:\d+", "", b["run_name"])
+        order = (program, b.get("family_index", 0), b.get("per_family_instance_index", 0))
         if b.get("error_occurred"):
-            runs[name] = {"error": b.get("error_message", "error")}
+            runs[name] = {"error": b.get("error_message", "error"), "order": order}
             continue
         if b.get("run_type") != "aggregate":
             continue
@@ -49,6 +54,7 @@ def load(path):
             "cv": sd / mean if mean else 0.0,
             "allocs": b.get("allocs_per_call"),
             "reps": b.get("repetitions"),
+            "order": (program, b.get("family_index", 0), b.get("per_family_instance_index", 0)),
         }
     return runs
 
@@ -63,8 +69,9 @@ class Page:
         self.data = {}
         for target, _ in TARGETS:
             self.data[target] = {}
-            for prog in ("system", "atomic"):
-                self.data[target].update(load(os.path.join(results, f"{target}_{prog}.json")))
+            for index, prog in enumerate(("system", "atomic")):
+                self.data[target].update(
+                    load(os.path.join(results, f"{target}_{prog}.json"), index))
         self.machine = {}
         mpath = os.path.join(results, "machine.txt")
         if os.path.exists(mpath):
@@ -247,10 +254,11 @@ class Page:
     # -- details ------------------------------------------------------------------
 
     def listing(self):
-        # The harness on Windows writes the programs' own order; the rest follows by name.
-        names = list(self.data["wine"])
+        order = {}
         for target, _ in TARGETS:
-            names += sorted(n for n in self.data[target] if n not in names)
+            for n, r in self.data[target].items():
+                order.setdefault(n, r.get("order", (9, 0, 0)))
+        names = sorted(order, key=lambda n: (order[n], n))
         out = ["| benchmark | " + " | ".join(f"{label}: median ns (cv)" for _, label in TARGETS) +
                " | allocs/call (host) |", "|---|" + "---|" * (len(TARGETS) + 1)]
         for n in names:
@@ -346,10 +354,12 @@ set grid
 set xlabel 'threads'
 set ylabel 'guards taken and released, millions per second'
 set title 'Each thread on a slot of its own'
-plot '{dat}' index 0 using 1:2 with linespoints lw 2 pt 7 title 'host x86-64', \\
+plot '{dat}' index 0 using 1:2 with linespoints lw 2 pt 7 lc 1 title 'host x86-64', \\
      '' index 0 using 1:3 with lines dt 2 lc 1 title 'host: N × one thread', \\
-     '' index 0 using 1:4 with linespoints lw 2 pt 5 title 'Windows i686 (Wine)', \\
-     '' index 0 using 1:5 with lines dt 2 lc 3 title 'Windows: N × one thread'
+     '' index 0 using 1:4 with linespoints lw 2 pt 5 lc 3 title 'Windows i686 (Wine)', \\
+     '' index 0 using 1:5 with lines dt 2 lc 3 title 'Windows i686: N × one thread', \\
+     '' index 0 using 1:6 with linespoints lw 2 pt 9 lc 4 title 'Windows x86-64 (Wine)', \\
+     '' index 0 using 1:7 with lines dt 2 lc 4 title 'Windows x86-64: N × one thread'
 set title 'All threads on one slot, incrementing one counter'
 set logscale y
 set xtics (1, 2, 4, 8)
@@ -358,9 +368,12 @@ set key top right
 plot '{dat}' index 1 using 1:2 with linespoints lw 2 pt 7 lc 1 title 'host: guard', \\
      '' index 1 using 1:3 with linespoints dt 2 pt 6 lc 1 title 'host: ref\\_guard', \\
      '' index 1 using 1:4 with linespoints dt 3 pt 4 lc 1 title 'host: std::mutex', \\
-     '' index 1 using 1:5 with linespoints lw 2 pt 5 lc 3 title 'Windows: guard', \\
-     '' index 1 using 1:6 with linespoints dt 2 pt 6 lc 3 title 'Windows: ref\\_guard', \\
-     '' index 1 using 1:7 with linespoints dt 3 pt 4 lc 3 title 'Windows: std::mutex'
+     '' index 1 using 1:5 with linespoints lw 2 pt 5 lc 3 title 'Windows i686: guard', \\
+     '' index 1 using 1:6 with linespoints dt 2 pt 6 lc 3 title 'Windows i686: ref\\_guard', \\
+     '' index 1 using 1:7 with linespoints dt 3 pt 4 lc 3 title 'Windows i686: std::mutex', \\
+     '' index 1 using 1:8 with linespoints lw 2 pt 9 lc 4 title 'Windows x86-64: guard', \\
+     '' index 1 using 1:9 with linespoints dt 2 pt 8 lc 4 title 'Windows x86-64: ref\\_guard', \\
+     '' index 1 using 1:10 with linespoints dt 3 pt 10 lc 4 title 'Windows x86-64: std::mutex'
 unset multiplot
 """
         subprocess.run(["gnuplot"], input=script, text=True, check=True)
@@ -373,8 +386,9 @@ unset multiplot
         findings_path = os.path.join(bench_dir, "findings.md")
         findings = open(findings_path).read().strip() if os.path.exists(findings_path) else ""
         reps = m.get("repetitions", "?")
-        contended = (self.data["host"].get("guard_one_slot/real_time/threads:2") or
-                     self.data["wine"].get("guard_one_slot/real_time/threads:2") or {}).get("reps")
+        contended = next((self.data[t]["guard_one_slot/real_time/threads:2"].get("reps")
+                          for t, _ in TARGETS
+                          if "guard_one_slot/real_time/threads:2" in self.data[t]), None)
         page = f"""# Benchmark results
 
 Generated by `scripts/bench.sh` on {m.get('date', '?')} from commit `{m.get('commit', '?')}`.
@@ -385,16 +399,16 @@ Do not edit by hand: run the script again. The findings below the tables live in
 caches {m.get('caches', '?')}; {m.get('virtualisation', 'no hypervisor reported')};
 {m.get('kernel', '?')}. Load average {m.get('load_before', '?')} before the run and
 {m.get('load_after', '?')} after it.
-**Host build:** {m.get('host_compiler', '?')}, {m.get('glibc', '?')}, Google Benchmark
-{m.get('benchmark', '?')} (Debian's build reports itself as a debug build; that concerns its
-bookkeeping outside the timed loops). **Windows build:** {m.get('mingw_compiler', '?')}, run under
-{m.get('wine', '?')}. Both RelWithDebInfo (`-O2`), the configuration the presets ship.
+**Builds:** host {m.get('host_compiler', '?')}, {m.get('glibc', '?')}; 32-bit Windows
+{m.get('mingw32_compiler', '?')}; 64-bit Windows {m.get('mingw64_compiler', '?')}; the Windows
+programs run under {m.get('wine', '?')}. All RelWithDebInfo (`-O2`), the configuration the
+presets ship.
 
-On the host the programs use Google Benchmark. For Windows no build of it is at hand, so the same
-sources are compiled against `bench/harness/minibench`, a small harness of ours that implements
-the part of Google Benchmark's interface these programs use and writes the same JSON; those
-programs run under Wine (which executes the i686 code natively, so the lock pool and the
-mappings run at the processor's speed, while `FormatMessageA` and `LocalFree` are Wine's).
+On every target the programs use Google Benchmark {m.get('benchmark', '?')}, built by
+`scripts/setup-benchmark.sh` from Debian's source package as a static Release library with the
+same toolchain files as the libraries. Under Wine the i686 and x86-64 code runs natively, so the
+lock pool and the mappings run at the processor's speed, while `FormatMessageA` and `LocalFree`
+are Wine's.
 
 Every figure is the median of {reps} repetitions ({contended or '?'} for the runs on one slot, whose
 throughput varies most), and every ratio is taken between two benchmarks
@@ -431,8 +445,9 @@ row), or over one of those parts, and the count covers the operation and its cal
 call instruction. On the host it runs under
 `valgrind --tool=callgrind --toggle-collect='*::default_error_condition(int) const'`, once with
 200000 calls and once with none, and the difference is divided by 200000. valgrind cannot run
-Windows programs, so on Windows `instr_count.exe` counts by itself: it sets the trap flag before
-each of 4096 calls and counts the single-step traps taken inside the module that holds the
+Windows programs, and Google Benchmark counts instructions only through Linux's performance
+counters, so on both Windows targets `instr_count.exe` counts by itself: it sets the trap flag
+before each of 4096 calls and counts the single-step traps taken inside the module that holds the
 category until the call returns.
 
 {self.instr_table()}
@@ -457,7 +472,10 @@ Everything on this page, from a fresh checkout:
 scripts/bench.sh
 ```
 
-It builds `build/bench-host` and `build/bench-mingw` (RelWithDebInfo, `-DVEKRA_BUILD_BENCHMARKS=ON`),
+It fetches and builds Google Benchmark once (`scripts/setup-benchmark.sh`: Debian's source
+package under `build/benchmark/`, a `deb-src` entry added if the system has none), builds
+`build/bench-host`, `build/bench-mingw32` and `build/bench-mingw64` (RelWithDebInfo,
+`-DVEKRA_BUILD_BENCHMARKS=ON`, `-Dbenchmark_DIR=build/benchmark/<target>/lib/cmake/benchmark`),
 runs the programs below, writes the raw results to `build/bench-results/` and regenerates this
 page and `bench/throughput.png`. `VEKRA_BENCH_REPETITIONS` (default 15) and
 `VEKRA_BENCH_MIN_TIME` (seconds per repetition, default 0.1) change the run length. Single figures
@@ -469,9 +487,9 @@ build/bench-host/bin/bench_system --benchmark_repetitions=15 --benchmark_min_tim
 build/bench-host/bin/bench_atomic  --benchmark_filter='fence_|free'      # same flags as above
 valgrind --tool=callgrind --toggle-collect='*::default_error_condition(int) const' \\
     build/bench-host/bin/instr_count vekra all 200000   # and again with 0 calls; subtract
-. scripts/wine-session.sh && wine_start "$PWD/build/bench-mingw/wineprefix"
-build/bench-mingw/wine-run build/bench-mingw/bin/bench_system.exe --benchmark_filter=message
-build/bench-mingw/wine-run build/bench-mingw/bin/instr_count.exe vekra all 4096
+. scripts/wine-session.sh && wine_start "$PWD/build/bench-mingw64/wineprefix" win64  # bench-mingw32: win32
+build/bench-mingw64/wine-run build/bench-mingw64/bin/bench_system.exe --benchmark_filter=message
+build/bench-mingw64/wine-run build/bench-mingw64/bin/instr_count.exe vekra all 4096
 wine_stop
 ```
 """

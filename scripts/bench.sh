@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the benchmarks for both targets, runs them (natively, and the Windows
-# programs under Wine), counts default_error_condition's instructions (with
-# callgrind on the host, by single-stepping on Windows), and regenerates
-# bench/RESULTS.md and bench/throughput.png.
-# Raw results go to build/bench-results/. Takes a few minutes; run it on a
+# Builds the benchmarks for the host, 32-bit and 64-bit Windows against Google
+# Benchmark (fetched from Debian's source package and built for each target by
+# setup-benchmark.sh), runs them (natively, and the Windows programs under
+# Wine), counts default_error_condition's instructions (with callgrind on the
+# host, by single-stepping on Windows), and regenerates bench/RESULTS.md and
+# bench/throughput.png.
+# Raw results go to build/bench-results/. Takes about ten minutes; run it on a
 # machine that is otherwise idle for figures worth comparing.
 #
 #   VEKRA_BENCH_REPETITIONS  repetitions of every benchmark (default 15)
@@ -13,32 +15,34 @@
 repetitions=${VEKRA_BENCH_REPETITIONS:-15}
 min_time=${VEKRA_BENCH_MIN_TIME:-0.1}
 out="$root/build/bench-results"
-host="$root/build/bench-host"
-mingw="$root/build/bench-mingw"
+targets=(host mingw32 mingw64)
 mkdir -p "$out"
-rm -f "$out"/*.json "$out/instr.txt"
+rm -f "$out"/*.json "$out"/*.log "$out/instr.txt"
 
 # What is measured is what the tree holds now, before the builds.
 commit="$(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet HEAD -- . 2>/dev/null || echo ' (with local changes)')"
 
-common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEKRA_BUILD_BENCHMARKS=ON
-        -DVEKRA_BUILD_TESTS=OFF -DVEKRA_INSTALL=OFF)
-echo "== build: $host"
-cmake -S "$root" -B "$host" "${common[@]}" >/dev/null
-cmake --build "$host" -j "$jobs" >/dev/null
-echo "== build: $mingw"
-cmake -S "$root" -B "$mingw" "${common[@]}" \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw32.cmake" >/dev/null
-cmake --build "$mingw" -j "$jobs" >/dev/null
+"$root/scripts/setup-benchmark.sh" "${targets[@]}"
+for target in "${targets[@]}"; do
+  toolchain=()
+  [ "$target" = host ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$target.cmake")
+  echo "== build: build/bench-$target"
+  cmake -S "$root" -B "$root/build/bench-$target" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVEKRA_BUILD_BENCHMARKS=ON -DVEKRA_BUILD_TESTS=OFF -DVEKRA_INSTALL=OFF \
+    -Dbenchmark_DIR="$root/build/benchmark/$target/lib/cmake/benchmark" "${toolchain[@]}" >/dev/null
+  cmake --build "$root/build/bench-$target" -j "$jobs" >/dev/null
+done
 
 flags=(--benchmark_repetitions="$repetitions" --benchmark_min_time="$min_time"
-       --benchmark_enable_random_interleaving=true --benchmark_out_format=json)
+       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+       --benchmark_out_format=json)
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
+host="$root/build/bench-host"
 for program in system atomic; do
   echo "== host: bench_$program"
-  "$host/bin/bench_$program" "${flags[@]}" --benchmark_report_aggregates_only=true \
-    --benchmark_out="$out/host_$program.json" >"$out/host_$program.log" 2>&1
+  "$host/bin/bench_$program" "${flags[@]}" --benchmark_out="$out/host_$program.json" \
+    >"$out/host_$program.log" 2>&1
 done
 
 echo "== host: callgrind over instr_count"
@@ -56,21 +60,28 @@ for who in vekra flat; do
 done
 rm -f "$out/callgrind.out"
 
-wine_start "$mingw/wineprefix"
-echo "== Windows (Wine): instr_count.exe, single-stepping"
-for who in vekra flat; do
-  for part in all rows hresults others; do
-    per_call=$("$mingw/wine-run" "$mingw/bin/instr_count.exe" "$who" "$part" 4096 |
-               sed -n 's/.*, \([0-9.]*\) instructions per call.*/\1/p' | tr -d '\r')
-    echo "wine $who $part $(awk -v x="$per_call" 'BEGIN { printf "%d", x * 100 + 0.5 }')" >>"$out/instr.txt"
+for target in mingw32 mingw64; do
+  build="$root/build/bench-$target"
+  arch=win32
+  [ "$target" = mingw64 ] && arch=win64
+  wine_start "$build/wineprefix" "$arch"
+  echo "== $target (Wine): instr_count.exe, single-stepping"
+  for who in vekra flat; do
+    for part in all rows hresults others; do
+      per_call=$("$build/wine-run" "$build/bin/instr_count.exe" "$who" "$part" 4096 |
+                 sed -n 's/.*, \([0-9.]*\) instructions per call.*/\1/p' | tr -d '\r')
+      echo "$target $who $part $(awk -v x="$per_call" 'BEGIN { printf "%d", x * 100 + 0.5 }')" >>"$out/instr.txt"
+    done
   done
+  for program in system atomic; do
+    echo "== $target (Wine): bench_$program.exe"
+    # Wine's drive Z: is the Unix root.
+    json="$out/${target}_$program.json"
+    "$build/wine-run" "$build/bin/bench_$program.exe" "${flags[@]}" --benchmark_out="Z:${json//\//\\}" \
+      >"$out/${target}_$program.log" 2>&1
+  done
+  wine_stop
 done
-for program in system atomic; do
-  echo "== Windows (Wine): bench_$program.exe"
-  "$mingw/wine-run" "$mingw/bin/bench_$program.exe" "${flags[@]}" \
-    --benchmark_out="$(winepath -w "$out/wine_$program.json" 2>/dev/null || echo "$out/wine_$program.json")" >"$out/wine_$program.log" 2>&1
-done
-wine_stop
 
 {
   echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
@@ -87,8 +98,9 @@ wine_stop
   echo "load_after: $(cut -d' ' -f1-3 /proc/loadavg)"
   echo "host_compiler: $(g++ --version | head -1)"
   echo "glibc: $(ldd --version | head -1 | sed 's/.*) /glibc /')"
-  echo "benchmark: $(dpkg-query -W -f='${Version}' libbenchmark-dev)"
-  echo "mingw_compiler: $(i686-w64-mingw32-g++-posix --version | head -1)"
+  echo "benchmark: $(ls "$root"/build/benchmark/*.dsc | sed -n 's/.*benchmark_\(.*\)\.dsc$/\1/p' | sort -V | tail -1)"
+  echo "mingw32_compiler: $(i686-w64-mingw32-g++-posix --version | head -1)"
+  echo "mingw64_compiler: $(x86_64-w64-mingw32-g++-posix --version | head -1)"
   echo "wine: $(wine --version)"
   echo "repetitions: $repetitions"
 } >"$out/machine.txt"

@@ -4,7 +4,7 @@
 # by hand.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang googletest libbenchmark-dev libfmt-dev
+packages=(cmake ninja-build g++ clang googletest libfmt-dev
           g++-mingw-w64-i686-posix binutils-mingw-w64-i686
           g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
           wine wine32:i386 wine64

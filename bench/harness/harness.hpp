@@ -1,23 +1,18 @@
-// What every benchmark program includes. On the host that is Google Benchmark
-// itself; on Windows, where no build of it is at hand, the small harness in
-// minibench.hpp, which implements the part of the same interface that these
-// programs use. The programs are therefore one set of sources on both targets.
+// What every benchmark program includes: Google Benchmark, and what it lacks,
+// a count of the allocations a benchmark makes.
 //
-// count_allocations also lives here: on the host the benchmark binaries link a
-// counting replacement of the global allocation functions (alloc_count.cpp),
-// and a single-threaded benchmark that holds a count_allocations object for the
-// length of its loop reports allocations per iteration as the counter
-// "allocs_per_call". On Windows the object does nothing.
+// On the host the benchmark binaries link a counting replacement of the global
+// allocation functions (alloc_count.cpp), and a single-threaded benchmark that
+// holds a count_allocations object for the length of its loop reports
+// allocations per iteration as the counter "allocs_per_call". On Windows,
+// where a replacement in the executable does not reach the DLLs, the object
+// does nothing.
 #ifndef VEKRA_BENCH_HARNESS_HPP_
 #define VEKRA_BENCH_HARNESS_HPP_
 
-#include <cstdint>
-
-#if defined(VEKRA_BENCH_MINIBENCH)
-#include "minibench.hpp"
-#else
 #include <benchmark/benchmark.h>
-#endif
+
+#include <cstdint>
 
 namespace vekra_bench {
 
