@@ -25,15 +25,19 @@ using vekra::system::generic_category;
 using vekra::system::last_error;
 using vekra::system::system_category;
 
-const int errno_values[] = {EDOM, ERANGE, 0, -1, INT_MAX};
-
-TEST(LastError, ErrnoCodeIsErrnoInTheGenericCategoryAndLeavesItSet) {
-  for (const int value : errno_values) {
+// `read` turns errno into a generic code and leaves errno as it was.
+template <typename Read>
+void expect_errno_read(Read read) {
+  for (const int value : {EDOM, ERANGE, 0, -1, INT_MAX}) {
     errno = value;
-    const error_code ec = errno_code();
+    const error_code ec = read();
     EXPECT_EQ(errno, value);
     EXPECT_EQ(ec, error_code(value, generic_category())) << value;
   }
+}
+
+TEST(LastError, ErrnoCodeIsErrnoInTheGenericCategoryAndLeavesItSet) {
+  expect_errno_read(errno_code);
   // A real failure of the C runtime.
   errno = 0;
   ASSERT_EQ(std::fopen("vekra-no-such-dir/no-such-file.txt", "r"), nullptr);
@@ -53,14 +57,7 @@ TEST(LastError, IsTheThreadsLastErrorInTheSystemCategoryAndLeavesItSet) {
   EXPECT_TRUE(last_error() == errc::permission_denied);
 }
 #else
-TEST(LastError, IsErrnoInTheGenericCategoryAndLeavesItSet) {
-  for (const int value : errno_values) {
-    errno = value;
-    const error_code ec = last_error();
-    EXPECT_EQ(errno, value);
-    EXPECT_EQ(ec, error_code(value, generic_category())) << value;
-  }
-}
+TEST(LastError, IsErrnoInTheGenericCategoryAndLeavesItSet) { expect_errno_read(last_error); }
 #endif
 
 }  // namespace
