@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "format_message.hpp"
 #include "vekra/system/ostream.hpp"
 
 namespace {
@@ -45,28 +46,6 @@ constexpr language_id no_such_language = 0x7F7F;
 const DWORD codes[] = {2, 5, 32, 193, 998, 10061, 0x80070005};
 const language_id languages[] = {default_language, english_language, russian, japanese, german};
 constexpr int no_text = 0x7FFFFFF0;
-
-// The system's own text, untrimmed; empty when it has none.
-std::wstring format_message_w(DWORD code, language_id language) {
-  wchar_t* buffer = nullptr;
-  const DWORD stored = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, language, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text = stored != 0 ? std::wstring(buffer) : std::wstring();
-  LocalFree(buffer);
-  return text;
-}
-
-std::string format_message_a(DWORD code) {
-  char* buffer = nullptr;
-  const DWORD stored = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&buffer), 0,
-      nullptr);
-  std::string text = stored != 0 ? std::string(buffer) : std::string();
-  LocalFree(buffer);
-  return text;
-}
 
 // Line breaks off the end, then one full stop ('.', or U+3002 in UTF-16).
 template <typename String>
