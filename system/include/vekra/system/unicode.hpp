@@ -115,7 +115,7 @@ constexpr language_id english_language = 0x0409;
 // platforms do not use it.
 //
 // Throws std::bad_alloc when the result cannot be allocated, and whatever a
-// category of the caller's own throws from its message().
+// category of the caller's own throws from its message(). Thread-safe.
 //
 // Example:
 //
@@ -133,7 +133,7 @@ inline std::string message_utf8(const error_condition& condition,
 // message_wide(value, category [, language])
 //
 // Windows only: message_utf8's text in UTF-16, with the same arguments,
-// fallbacks and exceptions.
+// fallbacks and exceptions. Thread-safe.
 //
 // Example:
 //
