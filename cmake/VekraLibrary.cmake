@@ -5,9 +5,18 @@
 # Nothing leaves it but what its export list names: src/vekra_<name>.def on
 # Windows (which also pins the ordinals), src/vekra_<name>.map on ELF; every
 # other symbol is hidden. On Windows the DLL carries a version resource.
+# The build leaves no trace of where or when it ran (no build paths, no PE
+# time stamp), so the same commit gives the same bytes wherever it is built.
 #
 # It also defines vekra_<name>_testable, a static library of the same sources
 # without the platform layer, so tests can link their own stand-in for it.
+
+# The version resources name the licence's copyright holder.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE VEKRA_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+string(REGEX REPLACE "^Copyright (\\([cC]\\) )?[0-9, -]+ " "" VEKRA_COPYRIGHT_HOLDER "${VEKRA_COPYRIGHT}")
+if(NOT VEKRA_COPYRIGHT OR VEKRA_COPYRIGHT_HOLDER STREQUAL VEKRA_COPYRIGHT)
+  message(FATAL_ERROR "vekra: no \"Copyright (c) <year> <holder>\" line in LICENSE")
+endif()
 
 function(vekra_target_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -pedantic -Wconversion -Wshadow)
@@ -42,11 +51,16 @@ function(vekra_add_library name)
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR})
   vekra_target_warnings(${target})
+  # The later map wins, so a build folder inside the source tree keeps its own.
+  target_compile_options(${target} PRIVATE
+    -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
+    -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
 
   if(WIN32)
     # vekra_system.dll rather than libvekra_system.dll: the name callers load.
     set_target_properties(${target} PROPERTIES PREFIX "")
     target_sources(${target} PRIVATE ${src}/${target}.def)
+    target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
     set(VEKRA_RC_NAME ${target})
     set(VEKRA_RC_FILE ${target}.dll)
     set(VEKRA_RC_DESCRIPTION "${ARG_DESCRIPTION}")
