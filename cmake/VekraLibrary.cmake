@@ -4,8 +4,8 @@
 # Builds the shared library vekra_<name> (alias vekra::<name>) from <name>/src.
 # Nothing leaves it but what its export list names: src/vekra_<name>.def on
 # Windows (which also pins the ordinals), src/vekra_<name>.map on ELF; every
-# other symbol is hidden. On Windows the DLL carries a version resource.
-# The build leaves no trace of where or when it ran (no build paths, no PE
+# other symbol is hidden. On Windows the DLL carries a version resource, and
+# the build leaves no trace of where or when it ran (no build paths, no PE
 # time stamp), so the same commit gives the same bytes wherever it is built.
 #
 # It also defines vekra_<name>_testable, a static library of the same sources
@@ -51,12 +51,16 @@ function(vekra_add_library name)
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR})
   vekra_target_warnings(${target})
-  # The later map wins, so a build folder inside the source tree keeps its own.
-  target_compile_options(${target} PRIVATE
-    -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
-    -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
 
   if(WIN32)
+    # What the release archives ship names no folder of the build machine:
+    # debug info and file names point into one fixed source root (in a
+    # debugger, substitute your checkout for it). The later map wins, so a
+    # build folder inside the source tree keeps its own.
+    set(root /usr/src/vekra-${PROJECT_VERSION})
+    target_compile_options(${target} PRIVATE
+      -ffile-prefix-map=${PROJECT_SOURCE_DIR}=${root}
+      -ffile-prefix-map=${PROJECT_BINARY_DIR}=${root}/build)
     # vekra_system.dll rather than libvekra_system.dll: the name callers load.
     set_target_properties(${target} PROPERTIES PREFIX "")
     target_sources(${target} PRIVATE ${src}/${target}.def)

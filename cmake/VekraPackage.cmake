@@ -29,15 +29,15 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 if(NOT CMAKE_OBJCOPY)
   message(FATAL_ERROR "vekra: the release archives need the toolchain's objcopy")
 endif()
-set(own_dlls "")
+set(VEKRA_ARCHIVE_OWN_DLLS "")
 foreach(component ${VEKRA_COMPONENTS})
-  list(APPEND own_dlls $<TARGET_FILE_NAME:vekra_${component}>)
+  list(APPEND VEKRA_ARCHIVE_OWN_DLLS $<TARGET_FILE_NAME:vekra_${component}>)
 endforeach()
 # The packing command without its output folder (tests pack elsewhere).
 set(VEKRA_PACK_COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/pack_release.py
   --cmake ${CMAKE_COMMAND} --build ${PROJECT_BINARY_DIR} --source ${PROJECT_SOURCE_DIR}
   --name ${VEKRA_ARCHIVE_NAME} --objcopy ${CMAKE_OBJCOPY}
-  --manifest ${PROJECT_BINARY_DIR}/BUILDINFO.txt.in --own ${own_dlls})
+  --manifest ${PROJECT_BINARY_DIR}/BUILDINFO.txt.in --own ${VEKRA_ARCHIVE_OWN_DLLS})
 # CPack's configuration, left in a build folder from before, reserves the name.
 file(REMOVE ${PROJECT_BINARY_DIR}/CPackConfig.cmake ${PROJECT_BINARY_DIR}/CPackSourceConfig.cmake)
 add_custom_target(package
