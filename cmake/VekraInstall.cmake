@@ -46,6 +46,10 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/vekraConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/vekraConfig.cmake ${PROJECT_BINARY_DIR}/vekraConfigVersion.cmake
   DESTINATION ${VEKRA_CMAKE_DIR})
+# DWARF-2 unwinding (i686) is where a statically linked GCC runtime breaks.
+if(VEKRA_LIBGCC_DLL MATCHES "_dw2-")
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/vekraStaticRuntime.cmake DESTINATION ${VEKRA_CMAKE_DIR})
+endif()
 
 if(VEKRA_RUNTIME_DLLS)
   install(FILES ${VEKRA_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
