@@ -21,7 +21,7 @@ import tempfile
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "abi"))
-from check_exports import pe_exports  # noqa: E402
+from check_exports import pe_exports, pe_image_base  # noqa: E402
 
 MAIN_LIMIT = 1_500_000
 errors = []
@@ -124,7 +124,7 @@ def check_symbolise(objdump, addr2line, folder, name):
             zipfile.ZipFile(os.path.join(folder, archive)).extractall(scratch)
         dll = os.path.join(scratch, name, "bin", "vekra_system.dll")
         exports, _ = pe_exports(objdump, dll)
-        base = int(re.search(r"ImageBase\s+([0-9a-fA-F]+)", run(objdump, "-p", dll)).group(1), 16)
+        base = pe_image_base(run(objdump, "-p", dll))
         address = hex(base + exports["_ZN5vekra6system15system_categoryEv"][1])
 
         def symbolise():
