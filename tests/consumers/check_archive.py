@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Checks the release archives that the packing step wrote into one folder.
 
-  check_archive.py contents  <objdump> <folder> <name> <LICENSE> <own DLL>...
+  check_archive.py contents  <objdump> <folder> <name> <source tree> <own DLL>...
   check_archive.py symbolise <objdump> <addr2line> <folder> <name>
 
 contents: SHA256SUMS matches both archives; the main archive is small, its
 entries sorted and dated alike; every DLL is stripped, ours carry a debug link
 to <dll>.debug, no PE time stamp and the licence holder in their version
 resource; the licence texts and the build manifest are there; the debug
-archive holds one <dll>.debug per DLL of ours and nothing else.
+archive holds one <dll>.debug per DLL of ours and nothing else. The manifest
+must name the source tree's commit.
 symbolise: an address in vekra_system.dll resolves to error_code.cpp through
 the separate debug file, and to nothing without it.
 """
@@ -48,7 +49,7 @@ def pe_timestamp(data):
     return int.from_bytes(data[offset + 8:offset + 12], "little")
 
 
-def check_contents(objdump, folder, name, licence_path, own):
+def check_contents(objdump, folder, name, source, own):
     main_path = os.path.join(folder, name + ".zip")
     debug_path = os.path.join(folder, name + "-debug.zip")
     sums = {}
@@ -68,7 +69,7 @@ def check_contents(objdump, folder, name, licence_path, own):
     check(names == sorted(names), "the entries are not in sorted order")
     check(len({i.date_time for i in main.infolist()}) == 1, "the entries are not all dated alike")
     top = name + "/"
-    licence = open(licence_path, "rb").read()
+    licence = open(os.path.join(source, "LICENSE"), "rb").read()
     holder = re.search(rb"^Copyright (?:\([cC]\) )?[0-9, -]+ (.+)$", licence, re.M).group(1).decode()
 
     with tempfile.TemporaryDirectory() as scratch:
@@ -104,7 +105,9 @@ def check_contents(objdump, folder, name, licence_path, own):
     check("winpthreads" in text("share/licenses/winpthreads/copyright"), "no winpthreads notice")
     manifest = text("BUILDINFO.txt")
     print(manifest)
-    check(re.search(r"^commit: +[0-9a-f]{40}", manifest, re.M), "the manifest names no commit")
+    head = subprocess.run(["git", "-C", source, "rev-parse", "HEAD"], capture_output=True, text=True)
+    commit = head.stdout.strip() if head.returncode == 0 else "unknown"
+    check(re.search(rf"^commit: +{commit}\b", manifest, re.M), f"the manifest does not name commit {commit}")
     for field in ("compiler", "binutils"):
         check(re.search(rf"^{field}: .*Debian \S+ \S+$", manifest, re.M), f"the manifest gives no {field} package")
     for entry in names:
@@ -142,8 +145,8 @@ def check_symbolise(objdump, addr2line, folder, name):
 
 def main():
     if sys.argv[1] == "contents":
-        objdump, folder, name, licence = sys.argv[2:6]
-        check_contents(objdump, folder, name, licence, set(sys.argv[6:]))
+        objdump, folder, name, source = sys.argv[2:6]
+        check_contents(objdump, folder, name, source, set(sys.argv[6:]))
     else:
         check_symbolise(*sys.argv[2:6])
     for error in errors:
