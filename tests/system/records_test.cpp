@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bounded_wait.hpp"
 #include "caller_category.hpp"
 #include "vekra/system/error_code.hpp"
 
@@ -258,8 +259,8 @@ TEST(Categories, EveryThreadGetsTheSameObjects) {
   for (int i = 0; i < thread_count; ++i) {
     threads.emplace_back([&, i] {
       ready.fetch_add(1);
-      while (ready.load() < thread_count) {
-      }
+      // All at once, for as long as the others take to arrive.
+      EXPECT_TRUE(vekra_test::spin_until([&] { return ready.load() == thread_count; }));
       generic[static_cast<std::size_t>(i)] = &generic_category();
       system[static_cast<std::size_t>(i)] = &system_category();
     });

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bounded_wait.hpp"
 #include "caller_category.hpp"
 #include "vekra/system/errc.hpp"
 #include "vekra/system/ostream.hpp"
@@ -188,7 +189,7 @@ TEST(StdInterop, ConcurrentFirstConversionsAgree) {
   std::vector<std::thread> workers;
   for (int t = 0; t < threads; ++t) {
     workers.emplace_back([&seen, &go, t] {
-      while (!go.load()) std::this_thread::yield();
+      EXPECT_TRUE(vekra_test::spin_until([&go] { return go.load(); }));
       for (int i = 0; i < 4; ++i) seen[t][(i + t) % 4] = &std_category(fresh[(i + t) % 4]);
     });
   }
