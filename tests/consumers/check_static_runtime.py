@@ -31,7 +31,7 @@ PROBES = {
 def main():
     bits, emulator, command = sys.argv[1], sys.argv[2], sys.argv[3:]
     prefix = next(a.split("=", 1)[1] for a in command if a.startswith("-DPREFIX="))
-    configured = subprocess.run(command, capture_output=True, text=True, timeout=100)
+    configured = subprocess.run(command, capture_output=True, text=True, timeout=90)
     output = configured.stdout + configured.stderr
     if configured.returncode != 0:
         print(output)
@@ -41,7 +41,7 @@ def main():
     errors = []
     for program, (flags, *works_on) in PROBES.items():
         run = subprocess.run([emulator, f"{prefix}/bin/{program}.exe"], capture_output=True,
-                             text=True, timeout=60, env=dict(os.environ, VEKRA_WINEPATH=""))
+                             text=True, timeout=20, env=dict(os.environ, VEKRA_WINEPATH=""))
         lines = run.stdout.replace("\r", "").splitlines()
         works = run.returncode == 0 and lines == WORKS
         if works:
