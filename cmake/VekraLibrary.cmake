@@ -5,12 +5,21 @@
 # Builds the shared library vekra_<name> (alias vekra::<name>) from <name>/src.
 # Nothing leaves it but what its export list names: src/vekra_<name>.def on
 # Windows (which also pins the ordinals), src/vekra_<name>.map on ELF; every
-# other symbol is hidden. On Windows the DLL carries a version resource.
+# other symbol is hidden. On Windows the DLL carries a version resource, and
+# the build leaves no trace of where or when it ran (no build paths, no PE
+# time stamp), so the same commit gives the same bytes wherever it is built.
 #
 # It also defines vekra_<name>_testable, a static library of the same sources
 # without the platform layer, so tests can link their own stand-in for it,
 # and with UNOPTIMISED_TEST_COPY vekra_<name>_O0, the shared library built at
 # -O0 (both only when the tests are built).
+
+# The version resources name the licence's copyright holder.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE VEKRA_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+string(REGEX REPLACE "^Copyright (\\([cC]\\) )?[0-9, -]+ " "" VEKRA_COPYRIGHT_HOLDER "${VEKRA_COPYRIGHT}")
+if(NOT VEKRA_COPYRIGHT OR VEKRA_COPYRIGHT_HOLDER STREQUAL VEKRA_COPYRIGHT)
+  message(FATAL_ERROR "vekra: no \"Copyright (c) <year> <holder>\" line in LICENSE")
+endif()
 
 function(vekra_target_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -pedantic -Wconversion -Wshadow)
@@ -37,9 +46,18 @@ function(vekra_shared_library target name description)
   vekra_target_warnings(${target})
 
   if(WIN32)
+    # What the release archives ship names no folder of the build machine:
+    # debug info and file names point into one fixed source root (in a
+    # debugger, substitute your checkout for it). The later map wins, so a
+    # build folder inside the source tree keeps its own.
+    set(root /usr/src/vekra-${PROJECT_VERSION})
+    target_compile_options(${target} PRIVATE
+      -ffile-prefix-map=${PROJECT_SOURCE_DIR}=${root}
+      -ffile-prefix-map=${PROJECT_BINARY_DIR}=${root}/build)
     # vekra_system.dll rather than libvekra_system.dll: the name callers load.
     set_target_properties(${target} PROPERTIES PREFIX "")
     target_sources(${target} PRIVATE ${src}/vekra_${name}.def)
+    target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
     set(VEKRA_RC_NAME vekra_${name})
     set(VEKRA_RC_FILE ${target}.dll)
     set(VEKRA_RC_DESCRIPTION "${description}")

@@ -9,7 +9,7 @@ packages=(cmake ninja-build g++ clang googletest libfmt-dev
           g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
           wine wine32:i386 wine64
           g++-aarch64-linux-gnu qemu-user
-          dpkg-dev python3 gnuplot-nox valgrind)
+          dpkg-dev python3 gnuplot-nox valgrind abigail-tools)
 
 have_i386=0
 dpkg --print-foreign-architectures 2>/dev/null | grep -qx i386 && have_i386=1

@@ -112,12 +112,11 @@ class Binary:
         """Exported name -> address."""
         if self.kind == "elf":
             return self._elf_dynamic(run(self.objdump, "-T", self.path))
-        text = run(self.objdump, "-p", self.path)
-        base = int(re.search(r"ImageBase\s+([0-9a-fA-F]+)", text).group(1), 16)
         sys.path.insert(0, __file__.rsplit("/", 1)[0])
         import check_exports
+        base = check_exports.pe_image_base(run(self.objdump, "-p", self.path))
         exports, _ = check_exports.pe_exports(self.objdump, self.path)
-        return {name: base + rva for name, (_, rva) in exports.items()}
+        return {name: base + export[1] for name, export in exports.items()}
 
     @staticmethod
     def _elf_dynamic(text):
