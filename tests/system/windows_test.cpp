@@ -28,12 +28,20 @@ using vekra::system::last_error;
 using vekra::system::system_category;
 
 TEST(WindowsMessages, OperatingSystemTextsComeBackTrimmed) {
-  for (DWORD code : {2ul, 5ul, 32ul, 10061ul}) {
+  // ERROR_BAD_EXE_FORMAT's text has an insert, which must come back as it
+  // stands ("%1"): asked for without ignoring inserts, the system fails. E_FAIL
+  // is an HRESULT with a text of its own, which only a full 32-bit message id
+  // finds.
+  const DWORD codes[] = {2, 5, 32, 10061, 193, 0x80004005};
+  for (DWORD code : codes) {
     const std::string raw = format_message_a(code);
     ASSERT_GE(raw.size(), 3u) << code;
     ASSERT_EQ(raw.substr(raw.size() - 3), ".\r\n") << code;
-    EXPECT_EQ(system_category().message(static_cast<int>(code)), raw.substr(0, raw.size() - 3));
+    EXPECT_EQ(system_category().message(static_cast<int>(code)), raw.substr(0, raw.size() - 3))
+        << code;
   }
+  EXPECT_NE(system_category().message(193).find("%1"), std::string::npos);
+
   // An HRESULT goes to the platform as its 32-bit pattern.
   const DWORD hresult = 0x80070005;
   const std::string raw = format_message_a(hresult);
@@ -41,6 +49,14 @@ TEST(WindowsMessages, OperatingSystemTextsComeBackTrimmed) {
     EXPECT_EQ(system_category().message(static_cast<int>(hresult)), "Unknown error");
   } else {
     EXPECT_EQ(system_category().message(static_cast<int>(hresult)).back() == '.', false);
+  }
+}
+
+TEST(WindowsMessages, CodesWithoutTextGiveTheFallback) {
+  // 0x10002 has no text; cut to 16 bits it would read as code 2's.
+  for (DWORD code : {0x10002ul, 0x7FFFFFF0ul}) {
+    ASSERT_EQ(format_message_a(code), "") << code;
+    EXPECT_EQ(system_category().message(static_cast<int>(code)), "Unknown error") << code;
   }
 }
 
