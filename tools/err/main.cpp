@@ -1,0 +1,93 @@
+// vekra-err: the process around err::run. Arguments come in as UTF-8 (on
+// Windows from the UTF-16 command line, so that any language's words reach
+// --search intact); output goes out whole once it is made. On a Windows
+// console it is written as UTF-16, which shows every language whatever the
+// console's code page; redirected, it is UTF-8 everywhere.
+#include <string>
+#include <vector>
+
+#include "err.hpp"
+
+#if defined(_WIN32)
+#include <windows.h>
+
+namespace {
+
+bool write_all(DWORD which, const std::string& utf8) {
+  if (utf8.empty()) return true;
+  const HANDLE handle = GetStdHandle(which);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return false;
+  DWORD mode;
+  if (GetConsoleMode(handle, &mode)) {
+    const int size = static_cast<int>(utf8.size());
+    const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(units), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, &wide[0], units);
+    for (std::size_t at = 0; at < wide.size();) {
+      DWORD written = 0;
+      const DWORD chunk = static_cast<DWORD>(wide.size() - at < 8192 ? wide.size() - at : 8192);
+      if (!WriteConsoleW(handle, wide.data() + at, chunk, &written, nullptr) || written == 0) {
+        return false;
+      }
+      at += written;
+    }
+    return true;
+  }
+  for (std::size_t at = 0; at < utf8.size();) {
+    DWORD written = 0;
+    if (!WriteFile(handle, utf8.data() + at, static_cast<DWORD>(utf8.size() - at), &written,
+                   nullptr) ||
+        written == 0) {
+      return false;
+    }
+    at += written;
+  }
+  return true;
+}
+
+std::string utf8_from(const wchar_t* text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return std::string();
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, &utf8[0], size, nullptr, nullptr);
+  utf8.resize(static_cast<std::size_t>(size - 1));
+  return utf8;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(utf8_from(argv[i]));
+  const vekra::err::outcome result = vekra::err::run(arguments);
+  write_all(STD_ERROR_HANDLE, result.err);
+  if (!write_all(STD_OUTPUT_HANDLE, result.out)) {
+    write_all(STD_ERROR_HANDLE, "vekra-err: cannot write the output\n");
+    return 2;
+  }
+  return result.status;
+}
+
+#else
+#include <cstdio>
+
+namespace {
+
+bool write_all(std::FILE* stream, const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+         std::fflush(stream) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const vekra::err::outcome result =
+      vekra::err::run(std::vector<std::string>(argv + 1, argv + argc));
+  write_all(stderr, result.err);
+  if (!write_all(stdout, result.out)) {
+    write_all(stderr, "vekra-err: cannot write the output\n");
+    return 2;
+  }
+  return result.status;
+}
+#endif
