@@ -24,11 +24,13 @@ TEST(ErrJson, EscapesControlCharactersAndReplacesWhatIsNotUtf8) {
        "\"nul \\u0000 bell \\u0007 esc \\u001B del \x7F\""},
       {"Файл не найден", "\"Файл не найден\""},
       {"\xF0\x9F\x98\x80 and \xE3\x80\x82", "\"\xF0\x9F\x98\x80 and \xE3\x80\x82\""},
-      // A stray continuation byte, a cut sequence, an overlong '/', an
-      // encoded surrogate, a value above U+10FFFF, a byte never in UTF-8.
+      // A stray continuation byte, a cut sequence, '/' overlong in two and
+      // three bytes, an encoded surrogate, a value above U+10FFFF, a byte
+      // never in UTF-8.
       {"a\x80z", "\"a\xEF\xBF\xBDz\""},
       {"cut \xD0", "\"cut \xEF\xBF\xBD\""},
       {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {"\xE0\x80\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
       {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
       {"\xF4\x90\x80\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
       {"\xFF", "\"\xEF\xBF\xBD\""},
