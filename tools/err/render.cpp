@@ -305,6 +305,9 @@ std::string render_search_text(const std::vector<reading>& found) {
   for (const reading& r : found) {
     out += decimal(r) + " (" + hex32(r.value) + ") " + kind_phrase(r.kind) + ' ' +
            joined(r.names, ", ");
+    if (r.kind == reading_kind::errno_value) {
+      out += " (" + joined(r.condition->errc_names, ", ") + ')';
+    }
     if (r.text_is == text_state::available) {
       std::string text = r.text;
       for (char& c : text) {
