@@ -13,6 +13,19 @@
 
 namespace {
 
+// Hands `size` units to `write` until all are written; false when a write
+// fails or writes nothing.
+template <typename Unit, typename Write>
+bool write_in_parts(const Unit* data, std::size_t size, Write write) {
+  for (std::size_t at = 0; at < size;) {
+    DWORD written = 0;
+    const DWORD part = static_cast<DWORD>(size - at < 8192 ? size - at : 8192);
+    if (!write(data + at, part, &written) || written == 0) return false;
+    at += written;
+  }
+  return true;
+}
+
 bool write_all(DWORD which, const std::string& utf8) {
   if (utf8.empty()) return true;
   const HANDLE handle = GetStdHandle(which);
@@ -23,26 +36,15 @@ bool write_all(DWORD which, const std::string& utf8) {
     const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(units), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, &wide[0], units);
-    for (std::size_t at = 0; at < wide.size();) {
-      DWORD written = 0;
-      const DWORD chunk = static_cast<DWORD>(wide.size() - at < 8192 ? wide.size() - at : 8192);
-      if (!WriteConsoleW(handle, wide.data() + at, chunk, &written, nullptr) || written == 0) {
-        return false;
-      }
-      at += written;
-    }
-    return true;
+    return write_in_parts(wide.data(), wide.size(),
+                          [handle](const wchar_t* part, DWORD length, DWORD* written) {
+                            return WriteConsoleW(handle, part, length, written, nullptr) != 0;
+                          });
   }
-  for (std::size_t at = 0; at < utf8.size();) {
-    DWORD written = 0;
-    if (!WriteFile(handle, utf8.data() + at, static_cast<DWORD>(utf8.size() - at), &written,
-                   nullptr) ||
-        written == 0) {
-      return false;
-    }
-    at += written;
-  }
-  return true;
+  return write_in_parts(utf8.data(), utf8.size(),
+                        [handle](const char* part, DWORD length, DWORD* written) {
+                          return WriteFile(handle, part, length, written, nullptr) != 0;
+                        });
 }
 
 std::string utf8_from(const wchar_t* text) {

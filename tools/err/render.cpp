@@ -87,23 +87,22 @@ std::string decimal(const reading& r) {
   return std::to_string(static_cast<std::int32_t>(r.value));
 }
 
-const char* kind_phrase(reading_kind kind) {
+// How a kind is named in text and in JSON.
+struct kind_words {
+  const char* phrase;
+  const char* key;
+};
+
+kind_words words_for(reading_kind kind) {
   switch (kind) {
-    case reading_kind::windows: return "Windows error code";
-    case reading_kind::hresult: return "HRESULT";
-    case reading_kind::errno_value: return "errno value";
+    case reading_kind::windows: return {"Windows error code", "windows"};
+    case reading_kind::hresult: return {"HRESULT", "hresult"};
+    case reading_kind::errno_value: return {"errno value", "errno"};
   }
-  return "";
+  return {"", ""};
 }
 
-const char* kind_key(reading_kind kind) {
-  switch (kind) {
-    case reading_kind::windows: return "windows";
-    case reading_kind::hresult: return "hresult";
-    case reading_kind::errno_value: return "errno";
-  }
-  return "";
-}
+const char* kind_phrase(reading_kind kind) { return words_for(kind).phrase; }
 
 std::string joined(const std::vector<std::string>& items, const char* separator) {
   std::string text;
@@ -193,7 +192,7 @@ void json_errno(std::string& out, const errno_info& info) {
 void json_reading(std::string& out, const reading& r, const std::string* argument) {
   out += '{';
   if (argument) out += "\"argument\": " + json_string(*argument) + ", ";
-  out += std::string("\"kind\": \"") + kind_key(r.kind) + "\", \"value\": " + decimal(r) +
+  out += std::string("\"kind\": \"") + words_for(r.kind).key + "\", \"value\": " + decimal(r) +
          ", \"hex\": \"" + hex32(r.value) + "\", \"names\": ";
   json_names(out, r.names);
   if (r.kind == reading_kind::errno_value) {
