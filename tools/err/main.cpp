@@ -10,8 +10,16 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#else
+#include <cstdio>
+#endif
 
 namespace {
+
+#if defined(_WIN32)
+using stream = DWORD;
+const stream standard_output = STD_OUTPUT_HANDLE;
+const stream standard_error = STD_ERROR_HANDLE;
 
 // Hands `size` units to `write` until all are written; false when a write
 // fails or writes nothing.
@@ -56,40 +64,36 @@ std::string utf8_from(const wchar_t* text) {
   return utf8;
 }
 
+#else
+using stream = std::FILE*;
+stream const standard_output = stdout;
+stream const standard_error = stderr;
+
+bool write_all(stream out, const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+}
+#endif
+
+// The errors first, then the output whole.
+int report(const vekra::err::outcome& result) {
+  write_all(standard_error, result.err);
+  if (!write_all(standard_output, result.out)) {
+    write_all(standard_error, "vekra-err: cannot write the output\n");
+    return 2;
+  }
+  return result.status;
+}
+
 }  // namespace
 
+#if defined(_WIN32)
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(utf8_from(argv[i]));
-  const vekra::err::outcome result = vekra::err::run(arguments);
-  write_all(STD_ERROR_HANDLE, result.err);
-  if (!write_all(STD_OUTPUT_HANDLE, result.out)) {
-    write_all(STD_ERROR_HANDLE, "vekra-err: cannot write the output\n");
-    return 2;
-  }
-  return result.status;
+  return report(vekra::err::run(arguments));
 }
-
 #else
-#include <cstdio>
-
-namespace {
-
-bool write_all(std::FILE* stream, const std::string& text) {
-  return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
-         std::fflush(stream) == 0;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  const vekra::err::outcome result =
-      vekra::err::run(std::vector<std::string>(argv + 1, argv + argc));
-  write_all(stderr, result.err);
-  if (!write_all(stdout, result.out)) {
-    write_all(stderr, "vekra-err: cannot write the output\n");
-    return 2;
-  }
-  return result.status;
+  return report(vekra::err::run(std::vector<std::string>(argv + 1, argv + argc)));
 }
 #endif
