@@ -66,8 +66,8 @@ std::string utf8_from(const wchar_t* text) {
 
 #else
 using stream = std::FILE*;
-stream const standard_output = stdout;
-stream const standard_error = stderr;
+const stream standard_output = stdout;
+const stream standard_error = stderr;
 
 bool write_all(stream out, const std::string& text) {
   return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
