@@ -88,6 +88,15 @@ namespace system {
 class error_code;
 class error_condition;
 
+// The enumeration constructors below call make_error_code and
+// make_error_condition unqualified, for argument-dependent lookup to find the
+// enumeration's own. These two declarations end the ordinary lookup here, so
+// that a caller's global variable or type of the same name, which would hide
+// every function found by argument-dependent lookup, is never reached. Neither
+// takes an argument, so neither is ever chosen.
+void make_error_code() = delete;
+void make_error_condition() = delete;
+
 // is_error_code_enum, is_error_condition_enum
 //
 // Opt-in traits for enumerations that name codes or conditions. Specialise one
