@@ -204,12 +204,12 @@ namespace detail {
 template <typename Record>
 class error_record {
  public:
-  int value() const noexcept { return value_; }
-  const error_category& category() const noexcept { return *category_; }
+  constexpr int value() const noexcept { return value_; }
+  constexpr const error_category& category() const noexcept { return *category_; }
   std::string message() const { return category_->message(value_); }
 
   // True when the value is not 0.
-  explicit operator bool() const noexcept { return value_ != 0; }
+  constexpr explicit operator bool() const noexcept { return value_ != 0; }
 
   void assign(int value, const error_category& category) noexcept {
     value_ = value;
