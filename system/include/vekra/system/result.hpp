@@ -137,8 +137,7 @@ constexpr in_place_t in_place{};
 //                                         system category) when there is a value
 //   r.value_or(fallback)                  the value, or T(fallback)
 //   r.error_or(fallback)                  the error, or `fallback` (an error
-//                                         source, error_code() if none is given)
-//                                         when there is a value
+//                                         source) when there is a value
 // On an rvalue result, *r, value() and value_or move the value out.
 //
 // Changes:
@@ -380,53 +379,53 @@ class result : private detail::result_move_assign<T>,
   }
 
   template <typename F>
-  typename detail::and_then_result<F, T&>::type and_then(F&& f) & {
+  detail::and_then_result_t<F, T&> and_then(F&& f) & {
     return and_then_of<T&>(*this, std::forward<F>(f));
   }
   template <typename F>
-  typename detail::and_then_result<F, const T&>::type and_then(F&& f) const& {
+  detail::and_then_result_t<F, const T&> and_then(F&& f) const& {
     return and_then_of<const T&>(*this, std::forward<F>(f));
   }
   template <typename F>
-  typename detail::and_then_result<F, T&&>::type and_then(F&& f) && {
+  detail::and_then_result_t<F, T&&> and_then(F&& f) && {
     return and_then_of<T&&>(*this, std::forward<F>(f));
   }
   template <typename F>
-  typename detail::and_then_result<F, const T&&>::type and_then(F&& f) const&& {
+  detail::and_then_result_t<F, const T&&> and_then(F&& f) const&& {
     return and_then_of<const T&&>(*this, std::forward<F>(f));
   }
 
   template <typename F>
-  typename detail::transform_result<F, T&>::type transform(F&& f) & {
+  detail::transform_result_t<F, T&> transform(F&& f) & {
     return transform_of<T&>(*this, std::forward<F>(f));
   }
   template <typename F>
-  typename detail::transform_result<F, const T&>::type transform(F&& f) const& {
+  detail::transform_result_t<F, const T&> transform(F&& f) const& {
     return transform_of<const T&>(*this, std::forward<F>(f));
   }
   template <typename F>
-  typename detail::transform_result<F, T&&>::type transform(F&& f) && {
+  detail::transform_result_t<F, T&&> transform(F&& f) && {
     return transform_of<T&&>(*this, std::forward<F>(f));
   }
   template <typename F>
-  typename detail::transform_result<F, const T&&>::type transform(F&& f) const&& {
+  detail::transform_result_t<F, const T&&> transform(F&& f) const&& {
     return transform_of<const T&&>(*this, std::forward<F>(f));
   }
 
   template <typename F>
-  typename detail::or_else_result<F>::type or_else(F&& f) & {
+  detail::or_else_result_t<F> or_else(F&& f) & {
     return or_else_of<T&>(*this, std::forward<F>(f));
   }
   template <typename F>
-  typename detail::or_else_result<F>::type or_else(F&& f) const& {
+  detail::or_else_result_t<F> or_else(F&& f) const& {
     return or_else_of<const T&>(*this, std::forward<F>(f));
   }
   template <typename F>
-  typename detail::or_else_result<F>::type or_else(F&& f) && {
+  detail::or_else_result_t<F> or_else(F&& f) && {
     return or_else_of<T&&>(*this, std::forward<F>(f));
   }
   template <typename F>
-  typename detail::or_else_result<F>::type or_else(F&& f) const&& {
+  detail::or_else_result_t<F> or_else(F&& f) const&& {
     return or_else_of<const T&&>(*this, std::forward<F>(f));
   }
 
@@ -500,23 +499,23 @@ class result : private detail::result_move_assign<T>,
 
   // The monadic operations, for each kind of reference `Value` to the value.
   template <typename Value, typename Self, typename F>
-  static typename detail::and_then_result<F, Value>::type and_then_of(Self& self, F&& f) {
-    typedef typename detail::and_then_result<F, Value>::type next;
+  static detail::and_then_result_t<F, Value> and_then_of(Self& self, F&& f) {
+    typedef detail::and_then_result_t<F, Value> next;
     static_assert(detail::is_result<next>::value, "and_then's function must return a result");
     if (self.has_value_) return detail::invoke(std::forward<F>(f), static_cast<Value>(self.value_));
     return next(self.stored_error());
   }
   template <typename Value, typename Self, typename F>
-  static typename detail::transform_result<F, Value>::type transform_of(Self& self, F&& f) {
-    typedef typename detail::transform_result<F, Value>::type next;
+  static detail::transform_result_t<F, Value> transform_of(Self& self, F&& f) {
+    typedef detail::transform_result_t<F, Value> next;
     if (self.has_value_) {
       return next(detail::call_tag(), std::forward<F>(f), static_cast<Value>(self.value_));
     }
     return next(self.stored_error());
   }
   template <typename Value, typename Self, typename F>
-  static typename detail::or_else_result<F>::type or_else_of(Self& self, F&& f) {
-    typedef typename detail::or_else_result<F>::type next;
+  static detail::or_else_result_t<F> or_else_of(Self& self, F&& f) {
+    typedef detail::or_else_result_t<F> next;
     static_assert(detail::is_result_of<next, T>::value,
                   "or_else's function must return a result of the same value type");
     if (self.has_value_) return next(in_place_t(), static_cast<Value>(self.value_));
@@ -524,7 +523,7 @@ class result : private detail::result_move_assign<T>,
   }
   template <typename Value, typename Self, typename F>
   static result transform_error_of(Self& self, F&& f) {
-    typedef typename detail::invoke_result<F, error_code>::type mapped;
+    typedef detail::invoke_result_t<F, error_code> mapped;
     static_assert(detail::is_error_source<mapped>::value,
                   "transform_error's function must return an error_code or an errc");
     if (self.has_value_) return result(in_place_t(), static_cast<Value>(self.value_));
@@ -593,30 +592,29 @@ class result<void> : public detail::error_comparisons<result<void>> {
   }
 
   template <typename F>
-  typename detail::and_then_result<F>::type and_then(F&& f) const {
-    typedef typename detail::and_then_result<F>::type next;
+  detail::and_then_result_t<F> and_then(F&& f) const {
+    typedef detail::and_then_result_t<F> next;
     static_assert(detail::is_result<next>::value, "and_then's function must return a result");
     if (!error_) return detail::invoke(std::forward<F>(f));
     return next(error_);
   }
   template <typename F>
-  typename detail::transform_result<F>::type transform(F&& f) const {
-    typedef typename detail::transform_result<F>::type next;
+  detail::transform_result_t<F> transform(F&& f) const {
+    typedef detail::transform_result_t<F> next;
     if (!error_) return next(detail::call_tag(), std::forward<F>(f));
     return next(error_);
   }
   template <typename F>
-  typename detail::or_else_result<F>::type or_else(F&& f) const {
-    static_assert(detail::is_result_of<typename detail::or_else_result<F>::type, void>::value,
+  detail::or_else_result_t<F> or_else(F&& f) const {
+    static_assert(detail::is_result_of<detail::or_else_result_t<F>, void>::value,
                   "or_else's function must return a result of the same value type");
     if (!error_) return result();
     return detail::invoke(std::forward<F>(f), error());
   }
   template <typename F>
   result transform_error(F&& f) const {
-    static_assert(
-        detail::is_error_source<typename detail::invoke_result<F, error_code>::type>::value,
-        "transform_error's function must return an error_code or an errc");
+    static_assert(detail::is_error_source<detail::invoke_result_t<F, error_code>>::value,
+                  "transform_error's function must return an error_code or an errc");
     if (!error_) return result();
     return result(detail::invoke(std::forward<F>(f), error()));
   }

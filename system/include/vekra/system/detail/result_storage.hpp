@@ -200,24 +200,18 @@ auto invoke(M C::*member, O&& owner)
 }
 
 template <typename F, typename... Args>
-struct invoke_result {
-  typedef decltype(detail::invoke(std::declval<F>(), std::declval<Args>()...)) type;
-};
+using invoke_result_t = decltype(detail::invoke(std::declval<F>(), std::declval<Args>()...));
 
 // The results the monadic operations return, for a function F called with
-// the value (Value..., nothing for result<void>) or with the error.
+// the value (Value..., nothing for result<void>) or with the error. Aliases,
+// so that an overload whose F cannot take that kind of reference to the
+// value drops out rather than failing the call.
 template <typename F, typename... Value>
-struct and_then_result {
-  typedef remove_cvref_t<typename invoke_result<F, Value...>::type> type;
-};
+using and_then_result_t = remove_cvref_t<invoke_result_t<F, Value...>>;
 template <typename F, typename... Value>
-struct transform_result {
-  typedef result<typename std::remove_cv<typename invoke_result<F, Value...>::type>::type> type;
-};
+using transform_result_t = result<typename std::remove_cv<invoke_result_t<F, Value...>>::type>;
 template <typename F>
-struct or_else_result {
-  typedef remove_cvref_t<typename invoke_result<F, error_code>::type> type;
-};
+using or_else_result_t = remove_cvref_t<invoke_result_t<F, error_code>>;
 
 // Tags for the storage's constructors.
 struct value_tag {};    // the value, from constructor arguments
