@@ -521,8 +521,10 @@ TEST(Result, InPlaceAndConvertingConstruction) {
   EXPECT_EQ(result<std::vector<int>>(2)->size(), 2u) << "explicit, as vector's is";
   EXPECT_EQ(result<int>(in_place), 0);
 
-  const result<long> widened = result<int>(4);
+  const result<int> four = 4;
+  const result<long> widened = four;
   EXPECT_EQ(widened, 4L);
+  EXPECT_EQ(result<long>(result<int>(5)), 5L);
   const result<long> failed = result<int>(errc::io_error);
   EXPECT_EQ(failed, errc::io_error);
   const result<std::unique_ptr<int>> adopted(result<int*>(new int(2)));
