@@ -269,16 +269,21 @@ static_assert(alignof(result<cache_line>) == 64 && sizeof(result<cache_line>) ==
 static_assert(sizeof(result<char>) == sizeof(error_code) + alignof(error_code),
               "the code, the flag and nothing for the empty bases");
 
-// Counts live objects; copies throw while `fail_copies` is set.
+// Counts live objects; copies throw while `fail_copies` is set, moves while
+// `fail_moves` is.
 struct tracked {
   static int live;
   static bool fail_copies;
+  static bool fail_moves;
   explicit tracked(int v) : value(v) { ++live; }
   tracked(const tracked& other) : value(other.value) {
     if (fail_copies) throw std::runtime_error("copy failed");
     ++live;
   }
-  tracked(tracked&& other) noexcept : value(other.value) { ++live; }
+  tracked(tracked&& other) : value(other.value) {
+    if (fail_moves) throw std::runtime_error("move failed");
+    ++live;
+  }
   tracked& operator=(const tracked&) = default;
   tracked& operator=(tracked&&) = default;
   ~tracked() { --live; }
@@ -286,6 +291,7 @@ struct tracked {
 };
 int tracked::live = 0;
 bool tracked::fail_copies = false;
+bool tracked::fail_moves = false;
 
 TEST(Result, EveryValueIsDestroyedOnceAndAssignmentsSwitchState) {
   {
@@ -580,22 +586,6 @@ TEST(Result, EmplaceReplacesTheValueOrKeepsTheOldOne) {
   EXPECT_TRUE(done);
 }
 
-// Moves throw while `fail_moves` is set.
-struct fragile {
-  static int live;
-  static bool fail_moves;
-  explicit fragile(int v) : value(v) { ++live; }
-  fragile(fragile&& other) : value(other.value) {
-    if (fail_moves) throw std::runtime_error("move failed");
-    ++live;
-  }
-  fragile& operator=(fragile&&) = default;
-  ~fragile() { --live; }
-  int value;
-};
-int fragile::live = 0;
-bool fragile::fail_moves = false;
-
 TEST(Result, SwapTradesEveryPairOfStates) {
   const error_code io = make_error_code(errc::io_error);
   const error_code busy(16, caller);
@@ -611,25 +601,25 @@ TEST(Result, SwapTradesEveryPairOfStates) {
     EXPECT_TRUE(a == r.a && b == r.b);
 
     const auto make = [](const result<int>& x) {
-      return x.transform([](int v) { return fragile(v); });
+      return x.transform([](int v) { return tracked(v); });
     };
-    const auto value_of = [](const fragile& f) { return f.value; };
+    const auto value_of = [](const tracked& f) { return f.value; };
     {
-      result<fragile> fa = make(r.a), fb = make(r.b);
+      result<tracked> fa = make(r.a), fb = make(r.b);
       swap(fa, fb);
       EXPECT_EQ(fa.transform(value_of), r.b);
       EXPECT_EQ(fb.transform(value_of), r.a);
       if (fa.has_value() != fb.has_value()) {
         // A value and an error: a move that throws leaves both as they were.
-        fragile::fail_moves = true;
+        tracked::fail_moves = true;
         EXPECT_THROW(fa.swap(fb), std::runtime_error);
-        fragile::fail_moves = false;
+        tracked::fail_moves = false;
         EXPECT_EQ(fa.transform(value_of), r.b);
         EXPECT_EQ(fb.transform(value_of), r.a);
       }
-      EXPECT_EQ(fragile::live, r.a.has_value() + r.b.has_value());
+      EXPECT_EQ(tracked::live, r.a.has_value() + r.b.has_value());
     }
-    EXPECT_EQ(fragile::live, 0);
+    EXPECT_EQ(tracked::live, 0);
   }
   result<void> ok, failed = io;
   swap(ok, failed);
@@ -637,7 +627,7 @@ TEST(Result, SwapTradesEveryPairOfStates) {
   EXPECT_TRUE(failed);
   static_assert(
       noexcept(std::declval<result<int>&>().swap(std::declval<result<int>&>())) &&
-          !noexcept(std::declval<result<fragile>&>().swap(std::declval<result<fragile>&>())),
+          !noexcept(std::declval<result<tracked>&>().swap(std::declval<result<tracked>&>())),
       "swap is noexcept when T's move and swap are");
 }
 
