@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -522,9 +523,9 @@ TEST(Result, MonadicOperationsPassTheValueAsTheResultIs) {
 }
 
 TEST(Result, InPlaceAndConvertingConstruction) {
-  EXPECT_EQ(result<std::string>(in_place, 3, '-'), "---");
+  EXPECT_EQ(result<std::string>(in_place, std::size_t(3), '-'), "---");
   EXPECT_EQ(result<std::vector<int>>(in_place, {1, 2, 3}).value().size(), 3u);
-  EXPECT_EQ(result<std::vector<int>>(2)->size(), 2u) << "explicit, as vector's is";
+  EXPECT_EQ(result<std::vector<int>>(std::size_t(2))->size(), 2u) << "explicit, as vector's is";
   EXPECT_EQ(result<int>(in_place), 0);
 
   const result<int> four = 4;

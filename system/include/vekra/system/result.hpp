@@ -149,8 +149,9 @@ constexpr in_place_t in_place{};
 //                                         `args`, or T's move, cannot throw
 //   r.swap(other), swap(a, b)             trade contents
 //
-// Monadic operations, each on lvalues and rvalues (an rvalue's value is moved
-// into f), with f called only when it is needed:
+// Monadic operations, each on lvalues and rvalues (from an rvalue the value is
+// moved on, into f or into the result returned), with f called only when it
+// is needed:
 //   r.and_then(f)        f(value), which returns a result<U>; or r's error
 //   r.transform(f)       result<U> holding f(value) (result<void> if f returns
 //                        void); or r's error
@@ -186,7 +187,7 @@ class result : private detail::result_move_assign<T>,
                                                 std::is_copy_assignable<T>::value>,
                private detail::move_assign_gate<std::is_move_constructible<T>::value &&
                                                 std::is_move_assignable<T>::value>,
-               public detail::error_comparisons<result<T>> {
+               private detail::error_comparisons<result<T>> {
   typedef detail::result_move_assign<T> storage;
   template <typename>
   friend class result;
@@ -559,7 +560,7 @@ class result : private detail::result_move_assign<T>,
 //   check_port(80).value();  // does not throw
 //   check_port(0).and_then(open_listener);  // open_listener is not called
 template <>
-class result<void> : public detail::error_comparisons<result<void>> {
+class result<void> : private detail::error_comparisons<result<void>> {
   template <typename>
   friend class result;
 
