@@ -496,13 +496,14 @@ TEST(Result, VoidMonadicOperations) {
 }
 
 struct gauge {
-  explicit gauge(int v) : level(v) {}
+  explicit gauge(int v) : level(v), reading(v + 1) {}
   int read() const { return level; }
   int level;
+  result<int> reading;
 };
 
 // An rvalue result moves its value into f; an lvalue hands f the value
-// itself. A pointer to a member function works as f.
+// itself. A pointer to a member function or a data member works as f.
 TEST(Result, MonadicOperationsPassTheValueAsTheResultIs) {
   result<std::unique_ptr<int>> owned = std::unique_ptr<int>(new int(7));
   const int* address = owned->get();
@@ -517,6 +518,7 @@ TEST(Result, MonadicOperationsPassTheValueAsTheResultIs) {
   EXPECT_EQ(*again, nullptr) << "transform on an rvalue moves the value into f";
 
   EXPECT_EQ(result<gauge>(in_place, 5).transform(&gauge::read), 5);
+  EXPECT_EQ(result<gauge>(in_place, 5).and_then(&gauge::reading), 6);
   const gauge g(6);
   EXPECT_EQ(result<const gauge*>(&g).transform(&gauge::read), 6);
   EXPECT_EQ(result<std::reference_wrapper<const gauge>>(std::cref(g)).transform(&gauge::read), 6);

@@ -186,14 +186,18 @@ template <typename F, typename... Args>
 auto invoke(F&& f, Args&&... args) -> decltype(std::forward<F>(f)(std::forward<Args>(args)...)) {
   return std::forward<F>(f)(std::forward<Args>(args)...);
 }
-template <typename M, typename C, typename O, typename... Args>
+template <typename M, typename C, typename O, typename... Args,
+          typename std::enable_if<std::is_function<M>::value, int>::type = 0>
 auto invoke(M C::*member, O&& owner, Args&&... args)
     -> decltype((detail::member_owner<C>(std::forward<O>(owner)).*
                  member)(std::forward<Args>(args)...)) {
   return (detail::member_owner<C>(std::forward<O>(owner)).*member)(std::forward<Args>(args)...);
 }
-// A pointer to a data member, even of a callable type, reads the member.
-template <typename M, typename C, typename O>
+// A pointer to a data member reads the member, even one of a callable type.
+// (Told apart by M rather than by which expression compiles: i686 GCC lets
+// `object.*member_function` name a method type.)
+template <typename M, typename C, typename O,
+          typename std::enable_if<!std::is_function<M>::value, int>::type = 0>
 auto invoke(M C::*member, O&& owner)
     -> decltype(detail::member_owner<C>(std::forward<O>(owner)).*member) {
   return detail::member_owner<C>(std::forward<O>(owner)).*member;
