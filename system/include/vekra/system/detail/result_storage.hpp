@@ -107,8 +107,9 @@ struct is_equality_comparable<T, U,
                                   std::declval<const T&>() == std::declval<const U&>()))>::type>
     : std::true_type {};
 
-// What a result<T> compares with as a value: what it would take as one, as far
-// as T compares equal with it.
+// What a result<T> compares with as a value: anything T compares equal with
+// that is neither a result nor an error source, which compare as results and
+// as errors.
 template <typename T, typename U>
 struct is_value_comparand : all_of<negation<std::is_void<T>>, negation<is_result<U>>,
                                    negation<is_error_source<U>>, is_equality_comparable<T, U>> {};
