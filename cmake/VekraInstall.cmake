@@ -1,7 +1,18 @@
 # Install rules: headers, libraries, a CMake package with a version file,
 # pkg-config files, the licence, and on Windows the GCC runtime DLLs that our
-# DLLs import, so that the installed bin/ runs as it is.
+# DLLs import, so that the installed bin/ runs as it is, with their licences
+# in share/licenses/<component>/.
 include(CMakePackageConfigHelpers)
+
+if(VEKRA_RUNTIME_DLLS)
+  include(VekraBundled)
+  # Never a tree with a DLL whose licence is missing: this rule runs first.
+  if(VEKRA_LICENSE_PROBLEMS)
+    list(JOIN VEKRA_LICENSE_PROBLEMS "\n  " problems)
+    install(CODE "message(FATAL_ERROR \"vekra: the licence of a bundled runtime DLL is missing, \"
+      \"so nothing is installed:\\n  ${problems}\")")
+  endif()
+endif()
 
 set(VEKRA_COMPONENTS "")
 foreach(component system atomic)
@@ -35,15 +46,24 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/vekraConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/vekraConfig.cmake ${PROJECT_BINARY_DIR}/vekraConfigVersion.cmake
   DESTINATION ${VEKRA_CMAKE_DIR})
+# DWARF-2 unwinding (i686) is where a statically linked GCC runtime breaks.
+if(VEKRA_LIBGCC_DLL MATCHES "_dw2-")
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/vekraStaticRuntime.cmake DESTINATION ${VEKRA_CMAKE_DIR})
+endif()
 
 if(VEKRA_RUNTIME_DLLS)
   install(FILES ${VEKRA_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  foreach(component IN LISTS VEKRA_LICENSE_COMPONENTS)
+    install(FILES ${VEKRA_LICENSE_FILES_${component}}
+      DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/licenses/${component})
+  endforeach()
 endif()
 
 # A Windows tree is self-contained (it is what the release archive holds), so
 # the licence sits at its top; elsewhere it goes with the documentation.
 if(WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/licenses/vekra)
   include(VekraPackage)
 else()
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})

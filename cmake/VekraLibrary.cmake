@@ -1,13 +1,25 @@
 # vekra_add_library(<name> [DESCRIPTION <text>] SOURCES ...
-#                   [WINDOWS_SOURCES ...] [POSIX_SOURCES ...])
+#                   [WINDOWS_SOURCES ...] [POSIX_SOURCES ...]
+#                   [UNOPTIMISED_TEST_COPY])
 #
 # Builds the shared library vekra_<name> (alias vekra::<name>) from <name>/src.
 # Nothing leaves it but what its export list names: src/vekra_<name>.def on
 # Windows (which also pins the ordinals), src/vekra_<name>.map on ELF; every
-# other symbol is hidden. On Windows the DLL carries a version resource.
+# other symbol is hidden. On Windows the DLL carries a version resource, and
+# the build leaves no trace of where or when it ran (no build paths, no PE
+# time stamp), so the same commit gives the same bytes wherever it is built.
 #
 # It also defines vekra_<name>_testable, a static library of the same sources
-# without the platform layer, so tests can link their own stand-in for it.
+# without the platform layer, so tests can link their own stand-in for it,
+# and with UNOPTIMISED_TEST_COPY vekra_<name>_O0, the shared library built at
+# -O0 (both only when the tests are built).
+
+# The version resources name the licence's copyright holder.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE VEKRA_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+string(REGEX REPLACE "^Copyright (\\([cC]\\) )?[0-9, -]+ " "" VEKRA_COPYRIGHT_HOLDER "${VEKRA_COPYRIGHT}")
+if(NOT VEKRA_COPYRIGHT OR VEKRA_COPYRIGHT_HOLDER STREQUAL VEKRA_COPYRIGHT)
+  message(FATAL_ERROR "vekra: no \"Copyright (c) <year> <holder>\" line in LICENSE")
+endif()
 
 function(vekra_target_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -pedantic -Wconversion -Wshadow)
@@ -16,8 +28,54 @@ function(vekra_target_warnings target)
   endif()
 endfunction()
 
+# vekra_shared_library(<target> <name> <description> <sources>...): the shared
+# library itself, with vekra_<name>'s export list, visibility and version
+# resource.
+function(vekra_shared_library target name description)
+  string(TOUPPER ${name} upper)
+  set(src ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  add_library(${target} SHARED ${ARGN})
+  target_include_directories(${target} PUBLIC
+    $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  target_compile_features(${target} PUBLIC cxx_std_11)
+  target_compile_definitions(${target} PRIVATE VEKRA_${upper}_BUILDING)
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  vekra_target_warnings(${target})
+
+  if(WIN32)
+    # What the release archives ship names no folder of the build machine:
+    # debug info and file names point into one fixed source root (in a
+    # debugger, substitute your checkout for it). The later map wins, so a
+    # build folder inside the source tree keeps its own.
+    set(root /usr/src/vekra-${PROJECT_VERSION})
+    target_compile_options(${target} PRIVATE
+      -ffile-prefix-map=${PROJECT_SOURCE_DIR}=${root}
+      -ffile-prefix-map=${PROJECT_BINARY_DIR}=${root}/build)
+    # vekra_system.dll rather than libvekra_system.dll: the name callers load.
+    set_target_properties(${target} PROPERTIES PREFIX "")
+    target_sources(${target} PRIVATE ${src}/vekra_${name}.def)
+    target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
+    set(VEKRA_RC_NAME vekra_${name})
+    set(VEKRA_RC_FILE ${target}.dll)
+    set(VEKRA_RC_DESCRIPTION "${description}")
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc @ONLY)
+    target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+  else()
+    # Calls inside the library to its own exports bind directly, as on Windows,
+    # so they can be inlined.
+    target_compile_options(${target} PRIVATE -fno-semantic-interposition)
+    target_link_options(${target} PRIVATE
+      -Wl,--version-script=${src}/vekra_${name}.map -Wl,--no-undefined)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${src}/vekra_${name}.map)
+  endif()
+endfunction()
+
 function(vekra_add_library name)
-  cmake_parse_arguments(ARG "" "DESCRIPTION" "SOURCES;WINDOWS_SOURCES;POSIX_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "UNOPTIMISED_TEST_COPY" "DESCRIPTION"
+    "SOURCES;WINDOWS_SOURCES;POSIX_SOURCES" ${ARGN})
   string(TOUPPER ${name} upper)
   set(target vekra_${name})
   set(src ${CMAKE_CURRENT_SOURCE_DIR}/src)
@@ -28,38 +86,12 @@ function(vekra_add_library name)
     set(platform_sources ${ARG_POSIX_SOURCES})
   endif()
 
-  add_library(${target} SHARED ${ARG_SOURCES} ${platform_sources})
+  vekra_shared_library(${target} ${name} "${ARG_DESCRIPTION}" ${ARG_SOURCES} ${platform_sources})
   add_library(vekra::${name} ALIAS ${target})
-  target_include_directories(${target} PUBLIC
-    $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
-    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
-  target_compile_features(${target} PUBLIC cxx_std_11)
-  target_compile_definitions(${target} PRIVATE VEKRA_${upper}_BUILDING)
   set_target_properties(${target} PROPERTIES
-    CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON
     EXPORT_NAME ${name}
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR})
-  vekra_target_warnings(${target})
-
-  if(WIN32)
-    # vekra_system.dll rather than libvekra_system.dll: the name callers load.
-    set_target_properties(${target} PROPERTIES PREFIX "")
-    target_sources(${target} PRIVATE ${src}/${target}.def)
-    set(VEKRA_RC_NAME ${target})
-    set(VEKRA_RC_FILE ${target}.dll)
-    set(VEKRA_RC_DESCRIPTION "${ARG_DESCRIPTION}")
-    configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc @ONLY)
-    target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
-  else()
-    # Calls inside the library to its own exports bind directly, as on Windows,
-    # so they can be inlined.
-    target_compile_options(${target} PRIVATE -fno-semantic-interposition)
-    target_link_options(${target} PRIVATE
-      -Wl,--version-script=${src}/${target}.map -Wl,--no-undefined)
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${src}/${target}.map)
-  endif()
 
   if(VEKRA_BUILD_TESTS AND ARG_WINDOWS_SOURCES)
     add_library(${target}_testable STATIC ${ARG_SOURCES})
@@ -68,5 +100,14 @@ function(vekra_add_library name)
     target_compile_definitions(${target}_testable PUBLIC VEKRA_${upper}_STATIC)
     target_compile_features(${target}_testable PUBLIC cxx_std_11)
     vekra_target_warnings(${target}_testable)
+  endif()
+
+  # ${target}_O0: the library as a build at -O0 makes it, for the tests of
+  # behaviour that an optimiser can hide (a dead store it removes, say).
+  # Callers that take vekra in through add_subdirectory may build it so.
+  if(VEKRA_BUILD_TESTS AND ARG_UNOPTIMISED_TEST_COPY)
+    vekra_shared_library(${target}_O0 ${name} "${ARG_DESCRIPTION}" ${ARG_SOURCES}
+      ${platform_sources})
+    target_compile_options(${target}_O0 PRIVATE -O0)
   endif()
 endfunction()

@@ -1,7 +1,10 @@
 # Release archives for Windows: `cmake --build <build> --target package`
-# writes vekra-<version>-win32.zip (or -win64.zip) into the build folder. An
-# archive holds the install tree and nothing else: bin/ (our DLLs and the GCC
-# runtime DLLs they import), include/, lib/, LICENSE and a README for it.
+# writes vekra-<version>-win32.zip (or -win64.zip) into the build folder, with
+# vekra-<version>-win32-debug.zip and SHA256SUMS beside it. An archive holds
+# the install tree and nothing else: bin/ (our DLLs and the GCC runtime DLLs
+# they import, all stripped), include/, lib/, share/licenses/, LICENSE, a
+# README for it and the build manifest BUILDINFO.txt. The debug archive holds
+# our DLLs' debug info, bin/<dll>.debug, to unpack on top of it.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(VEKRA_ARCHIVE_BITS 64)
 else()
@@ -19,13 +22,28 @@ endforeach()
 string(JOIN ", " VEKRA_ARCHIVE_RUNTIME ${runtime_names})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/archive-README.txt.in ${PROJECT_BINARY_DIR}/README.txt @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
+# The commit and its date are filled in when the archive is made.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/archive-BUILDINFO.txt.in ${PROJECT_BINARY_DIR}/BUILDINFO.txt.in @ONLY)
 
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME vekra)
-set(CPACK_PACKAGE_VENDOR "the vekra authors")
-set(CPACK_PACKAGE_FILE_NAME ${VEKRA_ARCHIVE_NAME})
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-# Only what the install rules name, in one top folder named like the archive.
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-set(CPACK_SOURCE_GENERATOR "")
-include(CPack)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+if(NOT CMAKE_OBJCOPY)
+  message(FATAL_ERROR "vekra: the release archives need the toolchain's objcopy")
+endif()
+set(VEKRA_ARCHIVE_OWN_DLLS "")
+foreach(component ${VEKRA_COMPONENTS})
+  list(APPEND VEKRA_ARCHIVE_OWN_DLLS $<TARGET_FILE_NAME:vekra_${component}>)
+endforeach()
+# The packing command without its output folder (tests pack elsewhere).
+set(VEKRA_PACK_COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/pack_release.py
+  --cmake ${CMAKE_COMMAND} --build ${PROJECT_BINARY_DIR} --source ${PROJECT_SOURCE_DIR}
+  --name ${VEKRA_ARCHIVE_NAME} --objcopy ${CMAKE_OBJCOPY}
+  --manifest ${PROJECT_BINARY_DIR}/BUILDINFO.txt.in --own ${VEKRA_ARCHIVE_OWN_DLLS})
+# CPack's configuration, left in a build folder from before, reserves the name.
+file(REMOVE ${PROJECT_BINARY_DIR}/CPackConfig.cmake ${PROJECT_BINARY_DIR}/CPackSourceConfig.cmake)
+add_custom_target(package
+  COMMAND ${VEKRA_PACK_COMMAND} --output ${PROJECT_BINARY_DIR}
+  COMMENT "Packing ${VEKRA_ARCHIVE_NAME}.zip and ${VEKRA_ARCHIVE_NAME}-debug.zip"
+  VERBATIM USES_TERMINAL)
+foreach(component ${VEKRA_COMPONENTS})
+  add_dependencies(package vekra_${component})
+endforeach()

@@ -4,8 +4,8 @@
 # program examples/typical_request against each installed tree and runs it:
 # natively, under Wine of the matching width with nothing but the installed
 # bin/ to find its DLLs in, and under qemu-user. For each Windows target it
-# also makes the release archive, build/<preset>/vekra-<version>-win32.zip or
-# -win64.zip, and lists them last.
+# also makes the release archives, build/<preset>/vekra-<version>-win32.zip
+# (or -win64.zip), its -debug.zip and SHA256SUMS, and lists them last.
 . "$(dirname "$0")/common.sh"
 
 archives=()
@@ -18,8 +18,11 @@ for preset in host mingw32 mingw64 aarch64; do
   if [[ "$preset" == mingw* ]]; then
     cmake --build "build/$preset" --target package >/dev/null
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "build/$preset/CMakeCache.txt")
-    archives+=("build/$preset/vekra-$version-win${preset#mingw}.zip")
-    [ -f "${archives[-1]}" ] || { echo "no archive ${archives[-1]}" >&2; exit 1; }
+    name="build/$preset/vekra-$version-win${preset#mingw}"
+    archives+=("$name.zip" "$name-debug.zip" "build/$preset/SHA256SUMS")
+    for file in "${archives[@]: -3}"; do
+      [ -f "$file" ] || { echo "no archive $file" >&2; exit 1; }
+    done
   fi
 
   prefix="$root/install/$preset"

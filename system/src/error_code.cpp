@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/platform.hpp"
+#include "vekra/system/detail/message_text.hpp"
 
 namespace vekra {
 namespace system {
@@ -25,8 +26,6 @@ class local_free_guard {
  private:
   char* buffer_;
 };
-
-const char unknown_error_text[] = "Unknown error";
 
 // Holds a category for the life of the library. Its teardown, registered when
 // the accessor first runs, is empty and leaves the category as it was: other
@@ -55,7 +54,7 @@ class generic_error_category final : public error_category {
   const char* name() const noexcept override { return "generic"; }
 
   std::string message(int value) const override {
-    static const std::string unknown_err(unknown_error_text);
+    static const std::string unknown_err(detail::unknown_error_text);
     const char* text = platform::errno_text(value);
     return text != nullptr ? std::string(text) : unknown_err;
   }
@@ -75,14 +74,8 @@ class system_error_category final : public error_category {
         nullptr, static_cast<std::uint32_t>(value), platform::lang_user_default,
         reinterpret_cast<char*>(&buffer), 0, nullptr);
     const local_free_guard release(buffer);
-    if (stored == 0) return std::string(unknown_error_text);
-
-    // Trailing line breaks go, then at most one full stop; nothing else of the
-    // text changes.
-    std::size_t length = std::strlen(buffer);
-    while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r')) --length;
-    if (length > 0 && buffer[length - 1] == '.') --length;
-    return std::string(buffer, length);
+    if (stored == 0) return std::string(detail::unknown_error_text);
+    return std::string(buffer, detail::trimmed_length(buffer, std::strlen(buffer)));
   }
 
   error_condition default_error_condition(int value) const noexcept override;

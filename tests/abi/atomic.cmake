@@ -5,14 +5,21 @@ if(NOT TARGET vekra_atomic)
   return()
 endif()
 
+# The object files go along (the compiler's, not the version resource's): the
+# pool's alignment is checked where the compiler declares it, not only where
+# one link happened to put it.
+set(compiled "[.]o(bj)?$")
+set(atomic_objects "$<FILTER:$<TARGET_OBJECTS:vekra_atomic>,INCLUDE,${compiled}>")
 if(VEKRA_SANITIZED)
   vekra_add_script_test(abi.atomic.lockpool check_lockpool.py
-    ${VEKRA_EXPORT_FORMAT} ${VEKRA_OBJDUMP} $<TARGET_FILE:vekra_atomic> --layout-only)
+    ${VEKRA_EXPORT_FORMAT} ${VEKRA_OBJDUMP} $<TARGET_FILE:vekra_atomic> --layout-only
+    --objects ${atomic_objects})
   return()
 endif()
 
 vekra_add_script_test(abi.atomic.lockpool check_lockpool.py
-  ${VEKRA_EXPORT_FORMAT} ${VEKRA_OBJDUMP} $<TARGET_FILE:vekra_atomic>)
+  ${VEKRA_EXPORT_FORMAT} ${VEKRA_OBJDUMP} $<TARGET_FILE:vekra_atomic>
+  --objects ${atomic_objects})
 
 # The same source built again as a builder might: other optimisation levels,
 # and tunings under which a compiler's own fence becomes mfence. The library's
@@ -53,5 +60,6 @@ foreach(flags IN LISTS lockpool_flag_sets)
       -Wl,--version-script=${PROJECT_SOURCE_DIR}/atomic/src/vekra_atomic.map)
   endif()
   vekra_add_script_test(abi.atomic.${target} check_lockpool.py
-    ${VEKRA_EXPORT_FORMAT} ${VEKRA_OBJDUMP} $<TARGET_FILE:${target}>)
+    ${VEKRA_EXPORT_FORMAT} ${VEKRA_OBJDUMP} $<TARGET_FILE:${target}>
+    --objects "$<FILTER:$<TARGET_OBJECTS:${target}>,INCLUDE,${compiled}>")
 endforeach()

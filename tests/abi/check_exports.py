@@ -5,18 +5,25 @@
   check_exports.py elf <nm>      <library.so> <expected>
   check_exports.py pe-imports <objdump> <module.dll> <allowed DLL>...
 
-The expected file holds one export a line: "<ordinal> <name>", where the
-ordinal is a number or "-" (not pinned, or ELF), optionally followed by
-"= <other name>" when both names must lead to one address. Lines starting with
-"#" are comments. Any export not listed, any listed one missing, a wrong
-ordinal or a split alias fails the check.
+The expected file holds one export a line: "<ordinal> <name> <kind>", where
+the ordinal is a number or "-" (not pinned, or ELF) and the kind "code" (an
+entry point) or "data", optionally followed by "= <other name>" when both names
+must lead to one address. Lines starting with "#" are comments. Any export not
+listed, any listed one missing, a wrong ordinal or kind, a forwarder in place
+of an entry point or a split alias fails the check.
 """
 import re
 import subprocess
 import sys
 
 
+def pe_image_base(objdump_p_text):
+    """The preferred load address, from `objdump -p`'s output."""
+    return int(re.search(r"ImageBase\s+([0-9a-fA-F]+)", objdump_p_text).group(1), 16)
+
+
 def pe_exports(objdump, path):
+    """Name -> (ordinal, address relative to the image or None for a forwarder, kind)."""
     text = subprocess.run([objdump, "-p", path], check=True, capture_output=True,
                           text=True).stdout
     base = int(re.search(r"Ordinal Base\s+(\d+)", text).group(1))
@@ -25,11 +32,26 @@ def pe_exports(objdump, path):
     for m in re.finditer(r"\[\s*(\d+)\] \+base\[\s*(\d+)\]\s+([0-9a-fA-F]+) Export RVA", eat):
         rvas[int(m.group(2))] = int(m.group(3), 16)
     names = text.split("[Ordinal/Name Pointer] Table", 1)[1].split("\n\n", 1)[0]
+    # Which section each address lies in, and so whether it is code or data.
+    image_base = pe_image_base(text)
+    headers = subprocess.run([objdump, "-h", path], check=True, capture_output=True,
+                             text=True).stdout
+    sections = [(int(m.group(2), 16) - image_base, int(m.group(1), 16), "CODE" in m.group(3))
+                for m in re.finditer(r"^\s*\d+ \S+\s+([0-9a-f]+)\s+([0-9a-f]+) .*\n\s+(.*)$",
+                                     headers, re.M)]
+
+    def kind(rva):
+        for start, size, code in sections:
+            if start <= rva < start + size:
+                return "code" if code else "data"
+        return None
+
     exports = {}
     for m in re.finditer(r"\[\s*(\d+)\] (\S+)", names):
         ordinal = base + int(m.group(1))
-        exports[m.group(2)] = (ordinal, rvas.get(ordinal))
-    unnamed = set(rvas) - {o for o, _ in exports.values()}
+        rva = rvas.get(ordinal)
+        exports[m.group(2)] = (ordinal, rva, None if rva is None else kind(rva))
+    unnamed = set(rvas) - {e[0] for e in exports.values()}
     return exports, unnamed
 
 
@@ -40,7 +62,8 @@ def elf_exports(nm, path):
     for line in text.splitlines():
         parts = line.split()
         if len(parts) == 3:
-            exports[parts[2].split("@")[0]] = (None, int(parts[0], 16))
+            kind = "code" if parts[1] in "TtWi" else "data"
+            exports[parts[2].split("@")[0]] = (None, int(parts[0], 16), kind)
     return exports, set()
 
 
@@ -52,8 +75,8 @@ def read_expected(path):
             continue
         fields = line.split()
         ordinal = None if fields[0] == "-" else int(fields[0])
-        alias = fields[3] if len(fields) >= 4 and fields[2] == "=" else None
-        expected.append((ordinal, fields[1], alias))
+        alias = fields[4] if len(fields) >= 5 and fields[3] == "=" else None
+        expected.append((ordinal, fields[1], fields[2], alias))
     return expected
 
 
@@ -77,22 +100,27 @@ def main():
     exports, unnamed = (pe_exports if kind == "pe" else elf_exports)(tool, binary)
     expected = read_expected(expected_path)
     errors = []
-    wanted = {name for _, name, _ in expected}
+    wanted = {name for _, name, _, _ in expected}
     for name in sorted(set(exports) - wanted):
         errors.append(f"unexpected export {name}")
     if unnamed:
         errors.append(f"exports by ordinal only: {sorted(unnamed)}")
-    for ordinal, name, alias in expected:
+    for ordinal, name, wanted_kind, alias in expected:
         if name not in exports:
             errors.append(f"missing export {name}")
             continue
-        got_ordinal, address = exports[name]
+        got_ordinal, address, got_kind = exports[name]
         if kind == "pe" and ordinal is not None and got_ordinal != ordinal:
             errors.append(f"{name} has ordinal {got_ordinal}, expected {ordinal}")
+        if address is None:
+            errors.append(f"{name} is forwarded to another DLL, not an entry point of this one")
+        elif got_kind != wanted_kind:
+            errors.append(f"{name} is {got_kind}, expected {wanted_kind}")
         if alias and alias in exports and exports[alias][1] != address:
             errors.append(f"{name} and {alias} lead to different addresses")
-    for name, (ordinal, address) in sorted(exports.items(), key=lambda e: (e[1][0] or 0, e[0])):
-        print(f"{'-' if ordinal is None else ordinal:>3} {address:#010x} {name}")
+    for name, (ordinal, address, got_kind) in sorted(exports.items(), key=lambda e: (e[1][0] or 0, e[0])):
+        where = "forwarded " if address is None else f"{address:#010x}"
+        print(f"{'-' if ordinal is None else ordinal:>3} {where} {got_kind or '':4} {name}")
     for error in errors:
         print("FAIL:", error)
     return 1 if errors else 0

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks the built vekra_atomic: where its pool lies and what its code does.
 
-  check_lockpool.py pe  <objdump> <vekra_atomic.dll> [--layout-only]
-  check_lockpool.py elf <objdump> <libvekra_atomic.so> [--layout-only]
+  check_lockpool.py pe  <objdump> <vekra_atomic.dll> [--layout-only] [--objects <file>...]
+  check_lockpool.py elf <objdump> <libvekra_atomic.so> [--layout-only] [--objects <file>...]
 
 Layout: the pool is one local object of 41 slots of 64 bytes in zero-filled
 storage (.bss), starting on a 64-byte boundary, and the guard's constructor
@@ -26,6 +26,12 @@ The code checks above are x86's; an AArch64 library gets the same kinds of
 checks in its own instructions, from check_lockpool_aarch64.py.
 
 --layout-only skips the code checks (sanitizer builds instrument the code).
+
+--objects names the library's object files: the one that defines the pool
+must declare it 64-byte aligned (its section aligned to 64 bytes at least,
+the pool at a multiple of 64 in it). A link may happen to put an
+under-aligned pool on a boundary, so the library's address alone proves
+nothing about the next build.
 """
 import re
 import subprocess
@@ -53,11 +59,15 @@ def run(*args):
 class Binary:
     """Sections, symbols and the disassembly of one module."""
 
-    def __init__(self, kind, objdump, path):
+    def __init__(self, kind, objdump, path, object_file=False):
         self.kind, self.objdump, self.path = kind, objdump, path
-        self.aarch64 = "architecture: aarch64" in run(objdump, "-f", path)
+        header = run(objdump, "-f", path)
+        self.aarch64 = "architecture: aarch64" in header
         if kind == "elf":
-            self.bits = 64 if "elf64" in run(objdump, "-f", path) else 32
+            self.bits = 64 if "elf64" in header else 32
+        elif object_file:
+            # An object file has no optional header; its format names the machine.
+            self.bits = 64 if re.search(r"file format pe-(x86-64|aarch64)", header) else 32
         else:
             # The optional header's magic: 0x20b for PE32+ (64-bit), 0x10b for PE32.
             self.bits = 64 if re.search(r"^Magic\s+020b", run(objdump, "-p", path), re.M) else 32
@@ -65,15 +75,16 @@ class Binary:
         # and __stdcall ones with the size of their arguments too.
         self.decorated = kind == "pe" and self.bits == 32
         self.dllmain = "DllMain@12" if self.decorated else "DllMain"
-        self.sections = []  # (name, vma, size, flags)
+        self.sections = []  # (name, vma, size, flags, alignment)
         lines = run(objdump, "-h", path).splitlines()
         for i, line in enumerate(lines):
-            m = re.match(r"\s*\d+\s+(\S+)\s+([0-9a-f]+)\s+([0-9a-f]+)", line)
+            m = re.match(r"\s*\d+\s+(\S+)\s+([0-9a-f]+)\s+([0-9a-f]+).*\s2\*\*(\d+)\s*$", line)
             if m:
                 flags = lines[i + 1].strip() if i + 1 < len(lines) else ""
-                self.sections.append((m.group(1), int(m.group(3), 16), int(m.group(2), 16), flags))
+                self.sections.append((m.group(1), int(m.group(3), 16), int(m.group(2), 16), flags,
+                                      1 << int(m.group(4))))
         self.symbols = self._symbols()
-        self.exports = self._exports()
+        self.exports = {} if object_file else self._exports()
 
     def _symbols(self):
         """name -> (address, size or None, section name, is local)."""
@@ -101,12 +112,11 @@ class Binary:
         """Exported name -> address."""
         if self.kind == "elf":
             return self._elf_dynamic(run(self.objdump, "-T", self.path))
-        text = run(self.objdump, "-p", self.path)
-        base = int(re.search(r"ImageBase\s+([0-9a-fA-F]+)", text).group(1), 16)
         sys.path.insert(0, __file__.rsplit("/", 1)[0])
         import check_exports
+        base = check_exports.pe_image_base(run(self.objdump, "-p", self.path))
         exports, _ = check_exports.pe_exports(self.objdump, self.path)
-        return {name: base + rva for name, (_, rva) in exports.items()}
+        return {name: base + export[1] for name, export in exports.items()}
 
     @staticmethod
     def _elf_dynamic(text):
@@ -403,11 +413,34 @@ def check_code(binary):
     check_dllmain(binary, instructions, labels)
 
 
+def check_declared_alignment(kind, objdump, objects):
+    defining = [b for b in (Binary(kind, objdump, o, object_file=True) for o in objects)
+                if POOL in b.symbols]
+    if len(defining) != 1:
+        fail(f"{len(defining)} of the object files define the pool, not one")
+        return
+    obj = defining[0]
+    address, _, section, _ = obj.symbols[POOL]
+    _, vma, _, _, alignment = next(s for s in obj.sections if s[0] == section)
+    print(f"pool declared in {section} of {obj.path}: offset {address - vma:#x}, "
+          f"section aligned to {alignment} bytes")
+    if alignment < SLOT_SIZE:
+        fail(f"the pool's section is aligned to {alignment} bytes only, not {SLOT_SIZE}")
+    if (address - vma) % SLOT_SIZE:
+        fail(f"the pool lies at offset {address - vma:#x} of its section, not on a 64-byte boundary")
+
+
 def main():
     kind, objdump, path = sys.argv[1:4]
-    layout_only = "--layout-only" in sys.argv[4:]
+    options = sys.argv[4:]
+    layout_only = "--layout-only" in options
+    # CMake may hand several objects over as one ;-separated list.
+    objects = [o for arg in options[options.index("--objects") + 1:] for o in arg.split(";") if o] \
+        if "--objects" in options else []
     binary = Binary(kind, objdump, path)
     check_layout(binary)
+    if objects:
+        check_declared_alignment(kind, objdump, objects)
     if not layout_only:
         check_code(binary)
     for error in errors:

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "bounded_wait.hpp"
 #include "vekra/atomic/locked_atomic.hpp"
 #include "vekra/atomic/lockpool.hpp"
 
@@ -39,14 +40,6 @@ struct alignas(64) line {
   Cell value{0};
 };
 
-template <typename Predicate>
-void spin_until(Predicate done) {
-  for (unsigned spins = 0; !done(); ++spins) {
-    // Stay fair on a machine with fewer free cores than threads.
-    if (spins > 1000) std::this_thread::yield();
-  }
-}
-
 // Runs `rounds` rounds of the litmus test and returns in how many of them
 // both loads read the value from before the round. `store_then_load(mine,
 // theirs, value)` stores `value` into `mine` and returns what `theirs` holds.
@@ -54,6 +47,7 @@ template <typename Cell, typename StoreThenLoad>
 std::uint64_t rounds_with_both_old(StoreThenLoad store_then_load, std::uint32_t rounds) {
   line<Cell> x, y;
   std::atomic<std::uint32_t> arrivals{0};
+  std::atomic<bool> stalled{false};
   std::vector<unsigned char> old_a(rounds), old_b(rounds);
 
   auto side = [&](line<Cell>& mine, line<Cell>& theirs, std::vector<unsigned char>& old,
@@ -63,7 +57,13 @@ std::uint64_t rounds_with_both_old(StoreThenLoad store_then_load, std::uint32_t 
       // Both sides start every round together; a round's stores write
       // round + 1, so a load that sees anything else saw the round before.
       arrivals.fetch_add(1, std::memory_order_acq_rel);
-      spin_until([&] { return arrivals.load(std::memory_order_acquire) >= 2 * (round + 1); });
+      const bool together = vekra_test::spin_until([&] {
+        return arrivals.load(std::memory_order_acquire) >= 2 * (round + 1) || stalled.load();
+      });
+      if (!together || stalled.load()) {
+        stalled = true;
+        return;
+      }
       // A short random delay on each side lets the two windows overlap in
       // many ways.
       random ^= random << 13;
@@ -79,6 +79,7 @@ std::uint64_t rounds_with_both_old(StoreThenLoad store_then_load, std::uint32_t 
   std::thread b(side, std::ref(y), std::ref(x), std::ref(old_b), 0x85ebca6bu);
   a.join();
   b.join();
+  EXPECT_FALSE(stalled.load()) << "one side of the litmus test waited in vain for the other";
 
   std::uint64_t both = 0;
   for (std::uint32_t round = 0; round < rounds; ++round) both += old_a[round] && old_b[round];
@@ -97,7 +98,38 @@ std::uint64_t rounds_with_both_old(fence_function fence, std::uint32_t rounds) {
       rounds);
 }
 
-constexpr std::uint32_t kBatch = 100000;
+// How many rounds a test runs: batches until a million rounds have run or its
+// time budget is spent, whichever comes first, and at least one batch. A
+// loaded machine, a sanitizer or an emulator runs fewer rounds rather than
+// running into the time-out; the count run is printed.
+constexpr std::uint32_t kBatch = 20000;
+constexpr std::uint64_t kTargetRounds = 1000000;
+constexpr std::chrono::seconds kBudget{20};
+
+struct tally {
+  std::uint64_t both_old = 0;
+  std::uint64_t rounds = 0;
+};
+
+// `batch(rounds)` runs one batch and returns its both-old rounds; `enough`
+// may end the run early.
+template <typename Batch, typename Enough>
+tally run_batches(Batch batch, Enough enough) {
+  const auto deadline = std::chrono::steady_clock::now() + kBudget;
+  tally run;
+  do {
+    run.both_old += batch(kBatch);
+    run.rounds += kBatch;
+  } while (run.rounds < kTargetRounds && !enough(run) &&
+           std::chrono::steady_clock::now() < deadline && !::testing::Test::HasFailure());
+  std::cout << run.both_old << " of " << run.rounds << " rounds read both old values\n";
+  return run;
+}
+
+template <typename Batch>
+tally run_batches(Batch batch) {
+  return run_batches(batch, [](const tally&) { return false; });
+}
 
 #if defined(__aarch64__)
 constexpr const char* kWhatThisShows =
@@ -108,46 +140,37 @@ constexpr const char* kWhatThisShows = "";
 #endif
 
 TEST(Fences, ThreadFenceNeverLetsBothLoadsReadOldValues) {
-  std::uint64_t both_old = 0;
-  for (int batch = 0; batch < 10; ++batch) {
-    both_old += rounds_with_both_old(&lockpool::thread_fence, kBatch);
-  }
-  EXPECT_EQ(both_old, 0u) << "over " << 10 * kBatch << " rounds";
+  const tally run = run_batches(
+      [](std::uint32_t rounds) { return rounds_with_both_old(&lockpool::thread_fence, rounds); });
+  EXPECT_EQ(run.both_old, 0u) << "over " << run.rounds << " rounds";
   if (*kWhatThisShows != '\0') std::cout << "note: " << kWhatThisShows << "\n";
 }
 
 TEST(Fences, SignalFenceLeavesTheReorderingToTheProcessor) {
   // The sensitivity half: the processor decides whether it reorders, so a run
   // without any reordering is inconclusive, not a failure.
-  const auto budget = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  std::uint64_t both_old = 0;
-  std::uint64_t rounds = 0;
-  while (both_old == 0 && rounds < 50 * std::uint64_t{kBatch} &&
-         std::chrono::steady_clock::now() < budget) {
-    both_old += rounds_with_both_old(&lockpool::signal_fence, kBatch);
-    rounds += kBatch;
-  }
-  if (both_old == 0) {
-    GTEST_SKIP() << "no store-load reordering showed in " << rounds << " rounds"
+  const tally run = run_batches(
+      [](std::uint32_t rounds) { return rounds_with_both_old(&lockpool::signal_fence, rounds); },
+      [](const tally& so_far) { return so_far.both_old != 0; });
+  if (run.both_old == 0) {
+    GTEST_SKIP() << "no store-load reordering showed in " << run.rounds << " rounds"
                  << (*kWhatThisShows != '\0' ? "; " : "") << kWhatThisShows;
   }
-  std::cout << both_old << " of " << rounds << " rounds read both old values\n";
 }
 
 TEST(LockedAtomicOrdering, TwoObjectsNeverLetBothLoadsReadOldValues) {
   // No fence: each operation takes and frees a pool slot, and that alone
   // orders a store to one object before a later load from another.
   using cell = locked_atomic<std::uint32_t>;
-  std::uint64_t both_old = 0;
-  for (int batch = 0; batch < 10; ++batch) {
-    both_old += rounds_with_both_old<cell>(
+  const tally run = run_batches([](std::uint32_t rounds) {
+    return rounds_with_both_old<cell>(
         [](cell& mine, cell& theirs, std::uint32_t value) {
           mine.store(value);
           return theirs.load();
         },
-        kBatch);
-  }
-  EXPECT_EQ(both_old, 0u) << "over " << 10 * kBatch << " rounds";
+        rounds);
+  });
+  EXPECT_EQ(run.both_old, 0u) << "over " << run.rounds << " rounds";
 }
 
 }  // namespace

@@ -10,14 +10,19 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "bounded_wait.hpp"
 #include "startup_objects.hpp"
 
 namespace {
 
 using vekra::atomics::locked_atomic;
+using vekra::atomics::detail::lockpool;
 
 // Three 64-bit fields, 24 bytes on every target, with no padding: far too big
 // for a lock-free atomic on 32-bit x86. `check` is a function of the other two,
@@ -134,6 +139,9 @@ struct value_case<padded> {
   }
 };
 
+// What dirty_stack leaves behind, in turn.
+const unsigned char kStackGarbage[] = {0x00, 0x5A, 0xA5, 0xFF};
+
 // Fills the stack below the caller with `garbage`, so that the next call's
 // frame starts out holding it. The array is the only local (no loop counter
 // left above it at -O0), and the empty asm keeps the fill at -O2.
@@ -162,9 +170,8 @@ __attribute__((noinline)) bool exchange_value(locked_atomic<T>& object, int expe
 template <typename T>
 void expect_values_compared() {
   using values = value_case<T>;
-  const unsigned char garbage[] = {0x00, 0x5A, 0xA5, 0xFF};
-  for (unsigned char stored_garbage : garbage) {
-    for (unsigned char expected_garbage : garbage) {
+  for (unsigned char stored_garbage : kStackGarbage) {
+    for (unsigned char expected_garbage : kStackGarbage) {
       locked_atomic<T> object(values::make(0));
       dirty_stack(stored_garbage);
       store_value(object, 1);
@@ -203,6 +210,30 @@ TEST(LockedAtomic, CompareExchangeIgnoresPadding) {
 #endif
 }
 
+struct empty {};
+
+// One attempt, in a frame of its own so that the compiler sees nothing of
+// what `expected` holds.
+template <typename Exchange>
+__attribute__((noinline)) bool exchange_empty(locked_atomic<empty>& object, Exchange exchange) {
+  empty expected;
+  return (object.*exchange)(expected, empty{});
+}
+
+TEST(LockedAtomic, CompareExchangeOfAnEmptyTypeAlwaysSucceeds) {
+  // An empty class has no value bytes, so any two of its values are equal.
+  using exchange = bool (locked_atomic<empty>::*)(empty&, empty);
+  const exchange both[] = {&locked_atomic<empty>::compare_exchange_strong,
+                           &locked_atomic<empty>::compare_exchange_weak};
+  locked_atomic<empty> object;
+  for (exchange compare_exchange : both) {
+    for (unsigned char garbage : kStackGarbage) {
+      dirty_stack(garbage);
+      EXPECT_TRUE(exchange_empty(object, compare_exchange)) << "stack bytes " << int{garbage};
+    }
+  }
+}
+
 template <typename T>
 void expect_fetch(T start, T operand, T after_add, T after_sub) {
   locked_atomic<T> value(start);
@@ -227,6 +258,32 @@ TEST(LockedAtomic, FetchAddAndSubWrapIntegersAndAddFloats) {
   expect_fetch<double>(1.5, 2.25, 3.75, -0.75);
   expect_fetch<float>(-1.0f, 0.5f, -0.5f, -1.5f);
 }
+
+// fetch_add and fetch_sub exist for the arithmetic types other than bool, as
+// std::atomic has them.
+template <typename A, typename = void>
+struct has_fetch_add : std::false_type {};
+template <typename A>
+struct has_fetch_add<A, decltype(std::declval<A&>().fetch_add(typename A::value_type()), void())>
+    : std::true_type {};
+template <typename A, typename = void>
+struct has_fetch_sub : std::false_type {};
+template <typename A>
+struct has_fetch_sub<A, decltype(std::declval<A&>().fetch_sub(typename A::value_type()), void())>
+    : std::true_type {};
+template <typename T>
+constexpr bool adds_and_subtracts() {
+  return has_fetch_add<locked_atomic<T>>::value && has_fetch_sub<locked_atomic<T>>::value;
+}
+template <typename T>
+constexpr bool neither_adds_nor_subtracts() {
+  return !has_fetch_add<locked_atomic<T>>::value && !has_fetch_sub<locked_atomic<T>>::value;
+}
+static_assert(adds_and_subtracts<int>() && adds_and_subtracts<std::uint8_t>() &&
+                  adds_and_subtracts<double>(),
+              "arithmetic types add and subtract");
+static_assert(neither_adds_nor_subtracts<bool>() && neither_adds_nor_subtracts<triple>(),
+              "bool and structs neither add nor subtract");
 
 TEST(LockedAtomic, ObjectsSharingASlotWorkFromOneThread) {
   // locked_atomic<char> objects 41 bytes apart share a pool slot. Each
@@ -253,9 +310,74 @@ TEST(LockedAtomic, StoreReleasesAndLoadAcquires) {
     for (std::uint64_t& word : payload) word = 0x1234;
     ready.store(true);
   });
-  while (!ready.load()) std::this_thread::yield();
-  for (std::uint64_t word : payload) EXPECT_EQ(word, 0x1234u);
+  const bool published = vekra_test::eventually([&] { return ready.load(); });
+  EXPECT_TRUE(published) << "the writer's store never showed";
+  if (published) {
+    for (std::uint64_t word : payload) EXPECT_EQ(word, 0x1234u);
+  }
   writer.join();
+}
+
+TEST(LockedAtomic, EveryOperationWaitsForAGuardOnTheObject) {
+  // Each operation guards the object's own address: while the test holds
+  // that slot, it must wait. (`desired` and `expected` live elsewhere, so an
+  // operation that guarded one of them instead would go ahead.)
+  static locked_atomic<triple> object(make_triple(1, 1));
+  static locked_atomic<std::int64_t> number(0);
+  struct row {
+    const char* name;
+    const volatile void* guarded;
+    void (*operation)();
+  } const rows[] = {
+      {"load", &object, [] { static_cast<void>(object.load()); }},
+      {"store", &object, [] { object.store(make_triple(2, 2)); }},
+      {"exchange", &object, [] { static_cast<void>(object.exchange(make_triple(3, 3))); }},
+      {"compare_exchange", &object,
+       [] {
+         triple expected = object.load();
+         static_cast<void>(object.compare_exchange_strong(expected, make_triple(4, 4)));
+       }},
+      {"fetch_add", &number, [] { static_cast<void>(number.fetch_add(1)); }},
+      {"fetch_sub", &number, [] { static_cast<void>(number.fetch_sub(1)); }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::unique_ptr<lockpool::scoped_lock> held(new lockpool::scoped_lock(r.guarded));
+    vekra_test::expect_waits_until_released(r.operation, [&] { held.reset(); });
+  }
+  EXPECT_TRUE(same_bytes(object.load(), make_triple(4, 4)));
+  EXPECT_EQ(number.load(), 0);
+}
+
+TEST(LockedAtomic, ConcurrentStoresAndLoadsOfA24ByteStructAreNeverTorn) {
+  constexpr int kWriters = 2;
+  constexpr int kStores = 100000;
+  locked_atomic<triple> shared(make_triple(0, 0));
+  std::atomic<int> writing{kWriters};
+  std::atomic<std::uint64_t> loads{0}, torn{0};
+  std::vector<std::thread> threads;
+  for (int r = 0; r < 2; ++r) {
+    threads.emplace_back([&] {
+      // At least one load after the writers have stopped.
+      bool last;
+      do {
+        last = writing.load() == 0;
+        const triple seen = shared.load();
+        if (seen.check != check_of(seen.count, seen.sum)) ++torn;
+        ++loads;
+      } while (!last);
+    });
+  }
+  for (int w = 0; w < kWriters; ++w) {
+    threads.emplace_back([&, w] {
+      // The writers' values differ in every field.
+      const std::uint64_t sign = w == 0 ? 0 : ~std::uint64_t{0};
+      for (std::uint64_t i = 1; i <= kStores; ++i) shared.store(make_triple(i ^ sign, ~i ^ sign));
+      --writing;
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(torn.load(), 0u) << "of " << loads.load() << " loads";
 }
 
 TEST(LockedAtomic, ManyThreadsCompareExchangeLoopOnA24ByteStruct) {

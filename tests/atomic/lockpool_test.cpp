@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "bounded_wait.hpp"
 #include "pool_peer.hpp"
 
 namespace {
@@ -38,38 +38,31 @@ unsigned char* slot_of(const lockpool::scoped_lock& guard) {
 // another thread waits on the slot is no data race.
 unsigned char flag_of(const unsigned char* slot) { return __atomic_load_n(slot, __ATOMIC_RELAXED); }
 
-// Slot 0, the pool's start: where a guard on address 0 points.
-unsigned char* pool_start() {
-  static unsigned char* const start = [] {
-    lockpool::scoped_lock guard(nullptr);
-    return slot_of(guard);
-  }();
-  return start;
+// Slot 0, the pool's start: where a guard on address 0 points. Found once,
+// while this program's static objects are initialised: then no test runs and
+// no guard is held, so taking this one cannot wait on the program itself. No
+// helper below takes a guard while its test may hold one.
+unsigned char* find_pool_start() {
+  lockpool::scoped_lock guard(nullptr);
+  return slot_of(guard);
 }
+unsigned char* const g_pool_start = find_pool_start();
 
-// The index of the slot that `n` takes, checked to be a slot boundary.
+unsigned char* slot_at(std::size_t index) { return g_pool_start + index * kSlotSize; }
+
+// The index of the slot that `n` takes, checked to be a slot boundary. It
+// takes a guard on `n`, so callers hold none.
 std::size_t slot_index(std::uintptr_t n) {
-  unsigned char* const start = pool_start();
   lockpool::scoped_lock guard(address(n));
-  const std::ptrdiff_t offset = slot_of(guard) - start;
+  const std::ptrdiff_t offset = slot_of(guard) - g_pool_start;
   EXPECT_EQ(offset % static_cast<std::ptrdiff_t>(kSlotSize), 0) << "address " << n;
   return static_cast<std::size_t>(offset) / kSlotSize;
 }
 
-// Waits until `done` holds, for at most a minute; the answer is whether it
-// did. Only a hang makes this fail, never slowness.
-template <typename Predicate>
-bool eventually(Predicate done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using vekra_test::eventually;
 
 TEST(LockPoolSlots, PoolIsAlignedAndFreeAtRest) {
-  unsigned char* const start = pool_start();
+  unsigned char* const start = g_pool_start;
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(start) % kSlotSize, 0u);
   // No guard is held: every flag reads 0, and the fill was never written.
   for (std::size_t byte = 0; byte < kSlots * kSlotSize; ++byte) {
@@ -120,9 +113,8 @@ TEST(LockPoolSlots, FortyOneAddressesOfAnyPowerOfTwoStrideTakeEverySlot) {
 }
 
 TEST(LockPoolGuard, HeldSlotReadsOneAndNothingElseChanges) {
-  unsigned char* const start = pool_start();
   for (std::size_t k = 0; k < kSlots; ++k) {
-    unsigned char* const slot = start + k * kSlotSize;
+    unsigned char* const slot = slot_at(k);
     {
       // 41 * 7 + k lies in slot k; any number will do, nothing is dereferenced.
       lockpool::scoped_lock guard(address(41 * 7 + k));
@@ -131,7 +123,7 @@ TEST(LockPoolGuard, HeldSlotReadsOneAndNothingElseChanges) {
       for (std::size_t byte = 1; byte < kSlotSize; ++byte) ASSERT_EQ(slot[byte], 0);
       for (std::size_t other = 0; other < kSlots; ++other) {
         if (other != k) {
-          ASSERT_EQ(start[other * kSlotSize], 0) << "slot " << other;
+          ASSERT_EQ(*slot_at(other), 0) << "slot " << other;
         }
       }
     }
@@ -141,38 +133,22 @@ TEST(LockPoolGuard, HeldSlotReadsOneAndNothingElseChanges) {
 
 TEST(LockPoolGuard, FencesChangeNoMemory) {
   unsigned char before[kSlots * kSlotSize];
-  std::memcpy(before, pool_start(), sizeof before);
+  std::memcpy(before, g_pool_start, sizeof before);
   volatile int value = 42;
   lockpool::thread_fence();
   lockpool::signal_fence();
   EXPECT_EQ(value, 42);
-  EXPECT_EQ(std::memcmp(before, pool_start(), sizeof before), 0);
+  EXPECT_EQ(std::memcmp(before, g_pool_start, sizeof before), 0);
 }
 
 // While someone else holds the slot of `held`, a guard on held + 41 (another
-// address of that slot) waits, and takes the slot once `release` has run.
+// address of that slot) waits without touching the flag, and takes the slot
+// once `release` has run. The waiting guard is the only one this takes.
 template <typename Release>
 void expect_waits_until_released(std::uintptr_t held, Release release) {
-  std::atomic<int> stage{0};
-  std::thread waiter([&] {
-    stage = 1;
-    lockpool::scoped_lock guard(address(held + 41));
-    stage = 2;
-  });
-  ASSERT_TRUE(eventually([&] { return stage.load() >= 1; }));
-  // However long it is given, the waiter must not get the slot while it is held.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(stage.load(), 1);
-  EXPECT_EQ(flag_of(pool_start() + held % kSlots * kSlotSize), 1);
-
-  release();
-  const bool acquired = eventually([&] { return stage.load() == 2; });
-  EXPECT_TRUE(acquired) << "the waiter never took the released slot";
-  if (acquired) {
-    waiter.join();
-  } else {
-    waiter.detach();
-  }
+  vekra_test::expect_waits_until_released(
+      [held] { lockpool::scoped_lock guard(address(held + 41)); }, release,
+      [held] { EXPECT_EQ(flag_of(slot_at(held % kSlots)), 1); });
 }
 
 TEST(LockPoolExclusion, SameSlotWaitsUntilReleased) {
@@ -190,7 +166,7 @@ TEST(LockPoolExclusion, GuardHeldInAnotherModuleExcludesTheProgram) {
   const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(&object);
   pool_peer_hold(address(a));
   expect_waits_until_released(a, [] { pool_peer_release(); });
-  EXPECT_EQ(flag_of(pool_start() + a % kSlots * kSlotSize), 0);
+  EXPECT_EQ(flag_of(slot_at(a % kSlots)), 0);
 }
 
 TEST(LockPoolExclusion, DifferentSlotsNeverWaitOnEachOther) {

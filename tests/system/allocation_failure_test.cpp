@@ -10,6 +10,7 @@
 
 #include "recording_platform.hpp"
 #include "vekra/system/error_code.hpp"
+#include "vekra/system/unicode.hpp"
 
 namespace {
 
@@ -71,19 +72,24 @@ long fail_each_allocation(Call call) {
 TEST(AllocationFailure, SystemMessageReleasesTheBufferAndPropagates) {
   // Long enough that the result cannot live inside the string object.
   const char* long_text = "The system cannot find the file specified anywhere at all.\r\n";
-  const long allocations = fail_each_allocation([&] {
-    recording_platform::reset(nullptr, long_text);
-    try {
-      return system_category().message(2);
-    } catch (const std::bad_alloc&) {
-      const auto freed = recording_platform::freed();
-      EXPECT_EQ(freed.size(), 1u);
-      EXPECT_EQ(recording_platform::live_buffers(), 0);
-      throw;
-    }
-  });
-  EXPECT_GE(allocations, 1);
-  EXPECT_LE(allocations, 1) << "message makes only the result string";
+  // message(), and message_utf8, which is message() here.
+  const auto texts = {+[] { return system_category().message(2); },
+                      +[] { return vekra::system::message_utf8(2, system_category(), 0x0409); }};
+  for (const auto text : texts) {
+    const long allocations = fail_each_allocation([&] {
+      recording_platform::reset(nullptr, long_text);
+      try {
+        return text();
+      } catch (const std::bad_alloc&) {
+        const auto freed = recording_platform::freed();
+        EXPECT_EQ(freed.size(), 1u);
+        EXPECT_EQ(recording_platform::live_buffers(), 0);
+        throw;
+      }
+    });
+    EXPECT_GE(allocations, 1);
+    EXPECT_LE(allocations, 1) << "only the result string";
+  }
 }
 
 TEST(AllocationFailure, GenericMessagePropagatesAndKeepsTheFallback) {

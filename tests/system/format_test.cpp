@@ -13,6 +13,7 @@
 #include "caller_category.hpp"
 #include "streamed.hpp"
 #include "vekra/system/ostream.hpp"
+#include "vekra/system/unicode.hpp"
 
 namespace {
 
@@ -54,6 +55,29 @@ TEST(Format, StringSpecifiersApplyToTheWholeItem) {
       << "no number base";
   EXPECT_EQ(fmt::format(L"{:>10}", denied), L"  system:5");
   EXPECT_EQ(fmt::format(L"{}", condition), L"generic:13");
+}
+
+// A text of six letters in twelve bytes of UTF-8.
+class cyrillic_category final : public vekra::system::error_category {
+ public:
+  const char* name() const noexcept override { return "cyrillic"; }
+  std::string message(int) const override {
+    return "\xD0\x9E\xD1\x88\xD0\xB8\xD0\xB1\xD0\xBA\xD0\xB0";
+  }
+};
+
+TEST(Format, UnicodeMessageIsTheUtf8TextAsAString) {
+  using vekra::system::unicode_message;
+  const error_code denied(5, system_category());
+  EXPECT_EQ(fmt::format("{}", unicode_message(denied)), vekra::system::message_utf8(denied));
+  EXPECT_EQ(fmt::format("{} {}", denied, unicode_message(denied.default_error_condition(), 0x0409)),
+            "system:5 " + vekra::system::message_utf8(denied.default_error_condition()));
+  // fmt counts the width and precision of UTF-8 text in characters.
+  const cyrillic_category cyrillic;
+  EXPECT_EQ(
+      fmt::format("[{:>8}|{:.3}]", unicode_message(1, cyrillic), unicode_message(1, cyrillic)),
+      "[  \xD0\x9E\xD1\x88\xD0\xB8\xD0\xB1\xD0\xBA\xD0\xB0|\xD0\x9E\xD1\x88\xD0\xB8]");
+  EXPECT_EQ(fmt::format("{}", denied), "system:5");
 }
 
 }  // namespace

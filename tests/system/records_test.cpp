@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bounded_wait.hpp"
 #include "caller_category.hpp"
 #include "vekra/system/error_code.hpp"
 
@@ -158,14 +159,33 @@ TEST(Records, EqualityNeedsTheSameCategoryObjectAndValue) {
   }
 }
 
+// The order is a strict weak order (here even a total one): by category
+// first, and by value only within one category. Both records and both
+// directions of every pair, across two categories, with the smaller value in
+// the greater category among them.
+template <typename Record>
+void expect_ordered_by_category_then_value(const error_category& low, const error_category& high) {
+  const Record records[] = {Record(-7, low),  Record(1, low),  Record(9, low),
+                            Record(-7, high), Record(1, high), Record(9, high)};
+  const std::size_t count = sizeof records / sizeof records[0];
+  // Listed in ascending order, so position decides.
+  for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t j = 0; j < count; ++j) {
+      EXPECT_EQ(records[i] < records[j], i < j)
+          << records[i].value() << (i < 3 ? " low" : " high") << " < " << records[j].value()
+          << (j < 3 ? " low" : " high");
+    }
+  }
+}
+
 TEST(Records, OrderIsByCategoryThenValue) {
   const caller_category second;
-  const bool caller_first = caller < second;
-  EXPECT_NE(caller_first, second < caller);
-  EXPECT_TRUE(error_code(1, caller) < error_code(2, caller));
-  EXPECT_FALSE(error_code(2, caller) < error_code(2, caller));
-  EXPECT_EQ(error_code(9, caller) < error_code(1, second), caller_first);
-  EXPECT_EQ(error_condition(9, caller) < error_condition(1, second), caller_first);
+  EXPECT_NE(caller < second, second < caller);
+  const error_category& low = caller < second ? static_cast<const error_category&>(caller) : second;
+  const error_category& high =
+      caller < second ? static_cast<const error_category&>(second) : caller;
+  expect_ordered_by_category_then_value<error_code>(low, high);
+  expect_ordered_by_category_then_value<error_condition>(low, high);
 }
 
 TEST(Categories, BaseDefaultConditionKeepsValueAndCategory) {
@@ -239,8 +259,8 @@ TEST(Categories, EveryThreadGetsTheSameObjects) {
   for (int i = 0; i < thread_count; ++i) {
     threads.emplace_back([&, i] {
       ready.fetch_add(1);
-      while (ready.load() < thread_count) {
-      }
+      // All at once, for as long as the others take to arrive.
+      EXPECT_TRUE(vekra_test::spin_until([&] { return ready.load() == thread_count; }));
       generic[static_cast<std::size_t>(i)] = &generic_category();
       system[static_cast<std::size_t>(i)] = &system_category();
     });

@@ -245,6 +245,24 @@ static_assert(std::is_trivially_copyable<result<int>>::value &&
                   std::is_trivially_copyable<result<trivial_pair>>::value &&
                   std::is_trivially_copyable<result<void>>::value,
               "trivially copyable where T is");
+// Assigning a value over an error constructs a T: assignment needs T's
+// constructor as well as its assignment.
+struct assign_only {
+  assign_only() = default;
+  assign_only(const assign_only&) = delete;
+  assign_only& operator=(const assign_only&) = default;
+};
+struct move_assign_only {
+  move_assign_only() = default;
+  move_assign_only(move_assign_only&&) = delete;
+  move_assign_only& operator=(move_assign_only&&) = default;
+};
+static_assert(std::is_copy_assignable<assign_only>::value &&
+                  !std::is_copy_assignable<result<assign_only>>::value,
+              "copy assignment needs copy construction");
+static_assert(std::is_move_assignable<move_assign_only>::value &&
+                  !std::is_move_assignable<result<move_assign_only>>::value,
+              "move assignment needs move construction");
 static_assert(!std::is_default_constructible<result<int>>::value, "no empty result<T>");
 static_assert(std::is_convertible<int, result<long>>::value &&
                   std::is_convertible<error_code, result<long>>::value &&

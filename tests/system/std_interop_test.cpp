@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bounded_wait.hpp"
 #include "caller_category.hpp"
 #include "vekra/system/errc.hpp"
 #include "vekra/system/ostream.hpp"
@@ -30,14 +31,21 @@ using vekra::system::std_category;
 using vekra::system::system_category;
 using vekra::system::to_std;
 
-// Maps its value 1 onto EACCES, and claims the system code 5 for its
-// condition 2: both hooks must keep working on the standard side.
-// A caller category with mappings of its own, which must hold on the std side.
+// A caller category with mappings of its own, which must hold on the std
+// side: it maps its value 1 onto EACCES, counts its value 3 as ENOENT too
+// (beyond its default condition), and claims the system code 5 for its
+// condition 2.
 class mapping_caller_category final : public caller_category {
  public:
   error_condition default_error_condition(int value) const noexcept override {
     if (value == 1) return make_error_condition(errc::permission_denied);
     return error_condition(value, *this);
+  }
+  bool equivalent(int value, const error_condition& condition) const noexcept override {
+    if (value == 3 && condition == make_error_condition(errc::no_such_file_or_directory)) {
+      return true;
+    }
+    return error_category::equivalent(value, condition);
   }
   bool equivalent(const error_code& code, int condition) const noexcept override {
     if (condition == 2 && code == error_code(5, system_category())) return true;
@@ -125,6 +133,12 @@ TEST(StdInterop, ConditionsConvert) {
   EXPECT_TRUE(to_std(error_code(5, system_category())) == claimed);
   EXPECT_TRUE(to_std(error_code(2, caller)) == claimed);
   EXPECT_FALSE(to_std(error_code(6, system_category())) == claimed);
+  // The caller category's own answer for a code of its against a condition.
+  const std::error_code three = to_std(error_code(3, caller));
+  EXPECT_TRUE(three == std::errc::no_such_file_or_directory);
+  EXPECT_TRUE(std::make_error_condition(std::errc::no_such_file_or_directory) == three);
+  EXPECT_FALSE(to_std(error_code(4, caller)) == std::errc::no_such_file_or_directory);
+  EXPECT_FALSE(three == std::errc::permission_denied);
   // A standard code in std::generic_category() means what the generic code does.
   EXPECT_TRUE(std::make_error_code(std::errc::permission_denied) ==
               to_std(make_error_condition(errc::permission_denied)));
@@ -175,7 +189,7 @@ TEST(StdInterop, ConcurrentFirstConversionsAgree) {
   std::vector<std::thread> workers;
   for (int t = 0; t < threads; ++t) {
     workers.emplace_back([&seen, &go, t] {
-      while (!go.load()) std::this_thread::yield();
+      EXPECT_TRUE(vekra_test::spin_until([&go] { return go.load(); }));
       for (int i = 0; i < 4; ++i) seen[t][(i + t) % 4] = &std_category(fresh[(i + t) % 4]);
     });
   }

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <string>
 
+#include "format_message.hpp"
 #include "vekra/system/error_code.hpp"
 #include "vekra/system/last_error.hpp"
 
@@ -26,31 +27,36 @@ using vekra::system::generic_category;
 using vekra::system::last_error;
 using vekra::system::system_category;
 
-std::string raw_text(DWORD code) {
-  char* buffer = nullptr;
-  const DWORD stored = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&buffer), 0,
-      nullptr);
-  std::string text = stored != 0 ? std::string(buffer) : std::string();
-  LocalFree(buffer);
-  return text;
-}
-
 TEST(WindowsMessages, OperatingSystemTextsComeBackTrimmed) {
-  for (DWORD code : {2ul, 5ul, 32ul, 10061ul}) {
-    const std::string raw = raw_text(code);
+  // ERROR_BAD_EXE_FORMAT's text has an insert, which must come back as it
+  // stands ("%1"): asked for without ignoring inserts, the system fails. E_FAIL
+  // is an HRESULT with a text of its own, which only a full 32-bit message id
+  // finds.
+  const DWORD codes[] = {2, 5, 32, 10061, 193, 0x80004005};
+  for (DWORD code : codes) {
+    const std::string raw = format_message_a(code);
     ASSERT_GE(raw.size(), 3u) << code;
     ASSERT_EQ(raw.substr(raw.size() - 3), ".\r\n") << code;
-    EXPECT_EQ(system_category().message(static_cast<int>(code)), raw.substr(0, raw.size() - 3));
+    EXPECT_EQ(system_category().message(static_cast<int>(code)), raw.substr(0, raw.size() - 3))
+        << code;
   }
+  EXPECT_NE(system_category().message(193).find("%1"), std::string::npos);
+
   // An HRESULT goes to the platform as its 32-bit pattern.
   const DWORD hresult = 0x80070005;
-  const std::string raw = raw_text(hresult);
+  const std::string raw = format_message_a(hresult);
   if (raw.empty()) {
     EXPECT_EQ(system_category().message(static_cast<int>(hresult)), "Unknown error");
   } else {
     EXPECT_EQ(system_category().message(static_cast<int>(hresult)).back() == '.', false);
+  }
+}
+
+TEST(WindowsMessages, CodesWithoutTextGiveTheFallback) {
+  // 0x10002 has no text; cut to 16 bits it would read as code 2's.
+  for (DWORD code : {0x10002ul, 0x7FFFFFF0ul}) {
+    ASSERT_EQ(format_message_a(code), "") << code;
+    EXPECT_EQ(system_category().message(static_cast<int>(code)), "Unknown error") << code;
   }
 }
 

@@ -58,9 +58,16 @@
 //     compared too, so an exchange may fail although the values are equal.
 //     It then writes the stored bytes, padding included, into `expected`, and
 //     the next attempt succeeds unless the object changed meanwhile.
+//     An empty class has no value bytes at all, so two of its values always
+//     match. A union is compared by every byte that some member's value
+//     covers, whichever member is active: where the active member is smaller
+//     than another, the bytes beyond it take part as they are, and an
+//     exchange may fail although the active members are equal. It then hands
+//     back the stored bytes, and the retry succeeds unless the object changed
+//     meanwhile.
 //   * compare_exchange_weak never fails spuriously (padding aside, as above,
-//     where VEKRA_ATOMIC_CLEARS_PADDING is 0); it is the same operation as
-//     compare_exchange_strong.
+//     where VEKRA_ATOMIC_CLEARS_PADDING is 0, and unions); it is the same
+//     operation as compare_exchange_strong.
 //   * An object of static storage duration is constant-initialised whenever
 //     its initialiser is a constant: it holds its value before any code runs,
 //     so start-up code in other files may use it.
@@ -129,26 +136,33 @@ struct is_locked_arithmetic
                              std::is_arithmetic<T>::value &&
                                  !std::is_same<typename std::remove_cv<T>::type, bool>::value> {};
 
-// Zeroes the bytes of `object` that belong to no part of its value (padding,
-// and x87's unused bytes after a long double's 10), so that equal values have
-// equal bytes.
-#if VEKRA_ATOMIC_CLEARS_PADDING
-template <typename T>
-inline void clear_padding(T& object) noexcept {
-  __builtin_clear_padding(&object);
-}
-#else
-// Without the builtin only the one padded arithmetic type is known: x87's
-// 80-bit extended format (64 digits) keeps its value in the first 10 bytes.
-template <typename T>
-inline void clear_padding(T&) noexcept {}
-inline void clear_padding(long double& object) noexcept {
+inline void clear_long_double_tail(unsigned char*, std::false_type) noexcept {}
+// x87's 80-bit extended format (64 digits) keeps its value in the first 10
+// bytes.
+inline void clear_long_double_tail(unsigned char* bytes, std::true_type) noexcept {
   const std::size_t value_bytes =
-      std::numeric_limits<long double>::digits == 64 ? 10 : sizeof object;
-  std::memset(reinterpret_cast<unsigned char*>(&object) + value_bytes, 0,
-              sizeof object - value_bytes);
+      std::numeric_limits<long double>::digits == 64 ? 10 : sizeof(long double);
+  std::memset(bytes + value_bytes, 0, sizeof(long double) - value_bytes);
 }
+
+// Zeroes the bytes of a T, held in `bytes`, that belong to no part of its
+// value (padding, and x87's unused bytes after a long double's 10), so that
+// equal values have equal bytes. Works on bytes, not on a T, because a copy of
+// an empty class made by its own copy constructor copies no byte at all.
+template <typename T>
+inline void clear_padding(unsigned char* bytes) noexcept {
+  if (std::is_empty<T>::value) {
+    // Every byte of an empty class is padding: equal values, equal bytes.
+    std::memset(bytes, 0, sizeof(T));
+    return;
+  }
+#if VEKRA_ATOMIC_CLEARS_PADDING
+  __builtin_clear_padding(reinterpret_cast<T*>(bytes));
+#else
+  // Without the builtin only the one padded arithmetic type is known.
+  clear_long_double_tail(bytes, std::is_same<typename std::remove_cv<T>::type, long double>());
 #endif
+}
 
 }  // namespace detail
 
@@ -207,20 +221,23 @@ class locked_atomic {
   // value into `expected` and returns false. `expected` itself is read and
   // written outside the lock.
   bool compare_exchange_strong(T& expected, T desired) noexcept {
-    T wanted(expected);
-    detail::clear_padding(wanted);
+    // Both sides are compared as bytes copied with memcpy (see clear_padding).
+    alignas(T) unsigned char wanted[sizeof(T)];
+    std::memcpy(wanted, &expected, sizeof(T));
+    detail::clear_padding<T>(wanted);
     {
       guard held(&value_);
       // The stored padding is whatever the last store copied in; zeroing it
       // changes no value, and the lock is held.
-      detail::clear_padding(value_);
-      if (std::memcmp(&value_, &wanted, sizeof(T)) == 0) {
-        std::memcpy(&value_, &desired, sizeof(T));
+      unsigned char* const stored = reinterpret_cast<unsigned char*>(&value_);
+      detail::clear_padding<T>(stored);
+      if (std::memcmp(stored, wanted, sizeof(T)) == 0) {
+        std::memcpy(stored, &desired, sizeof(T));
         return true;
       }
-      std::memcpy(&wanted, &value_, sizeof(T));
+      std::memcpy(wanted, stored, sizeof(T));
     }
-    std::memcpy(&expected, &wanted, sizeof(T));
+    std::memcpy(&expected, wanted, sizeof(T));
     return false;
   }
 

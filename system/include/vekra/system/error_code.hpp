@@ -42,6 +42,8 @@
 //                     `errno_code()` as codes
 //   std_interop.hpp   `to_std` / `from_std`: std::error_code and
 //                     std::error_condition
+//   unicode.hpp       `message_utf8` / `message_wide`: the text in UTF-8 or
+//                     UTF-16, in the language asked for
 //   ostream.hpp       `os << ec` writes "system:5"
 //   format.hpp        fmt formatters writing the same (needs fmt)
 //   hash.hpp          std::hash for both records

@@ -4,7 +4,9 @@
 // fmt formatters for `error_code` and `error_condition`. A record formats as
 // "category:value", the category's name and the value in decimal ("system:5",
 // "generic:13"), exactly as `operator<<` (ostream.hpp) writes it; for the text
-// meant for people, format `message()`.
+// meant for people, format `message()` or a `unicode_message` (unicode.hpp),
+// whose UTF-8 text formats with the same string specifiers (narrow format
+// strings only).
 //
 // The record formats as one string: the specifiers of a string apply to the
 // whole of it (width, fill, alignment, precision), and there is no number
@@ -23,6 +25,7 @@
 //   fmt::print("open failed ({}): {}\n", ec, ec.message());
 //   // open failed (system:5): Access is denied
 //   fmt::format("[{:>10}]", ec);  // "[  system:5]"
+//   fmt::print("{}: {}\n", ec, vekra::system::unicode_message(ec));  // system:5: Access is denied
 
 #ifndef VEKRA_SYSTEM_FORMAT_HPP_
 #define VEKRA_SYSTEM_FORMAT_HPP_
@@ -44,6 +47,7 @@
 
 #include "vekra/system/detail/record_text.hpp"
 #include "vekra/system/error_code.hpp"
+#include "vekra/system/unicode.hpp"
 
 namespace vekra {
 namespace system {
@@ -74,6 +78,17 @@ struct formatter<vekra::system::error_code, Char>
 template <typename Char>
 struct formatter<vekra::system::error_condition, Char>
     : vekra::system::detail::record_formatter<vekra::system::error_condition, Char> {};
+
+// The UTF-8 text, formatted as a string.
+template <>
+struct formatter<vekra::system::unicode_message, char> : formatter<string_view, char> {
+  template <typename FormatContext>
+  auto format(const vekra::system::unicode_message& message, FormatContext& ctx) const
+      -> decltype(ctx.out()) {
+    const std::string text = message.utf8();
+    return formatter<string_view, char>::format(string_view(text.data(), text.size()), ctx);
+  }
+};
 
 }  // namespace fmt
 

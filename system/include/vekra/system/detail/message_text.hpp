@@ -1,0 +1,46 @@
+// vekra/system/detail/message_text.hpp
+// -----------------------------------------------------------------------------
+//
+// What the system category does to the operating system's text, shared by the
+// library's message() (narrow text) and unicode.hpp (UTF-16 text) so that both
+// cut the same ends off and fall back to the same words.
+//
+// Not part of the public interface; used by vekra's own code only.
+
+#ifndef VEKRA_SYSTEM_DETAIL_MESSAGE_TEXT_HPP_
+#define VEKRA_SYSTEM_DETAIL_MESSAGE_TEXT_HPP_
+
+#include <cstddef>
+
+namespace vekra {
+namespace system {
+namespace detail {
+
+// The text when the operating system or the runtime has none.
+constexpr char unknown_error_text[] = "Unknown error";
+constexpr std::size_t unknown_error_length = sizeof unknown_error_text - 1;
+
+inline bool is_full_stop(char c) noexcept { return c == '.'; }
+
+// Chinese and Japanese texts end in the ideographic full stop U+3002, which
+// only UTF-16 text can hold as one unit.
+inline bool is_full_stop(wchar_t c) noexcept {
+  return c == L'.' || c == static_cast<wchar_t>(0x3002);
+}
+
+// The length of `text` without its trailing line breaks and then at most one
+// full stop; nothing else of the text is cut.
+template <typename Char>
+std::size_t trimmed_length(const Char* text, std::size_t length) noexcept {
+  while (length > 0 && (text[length - 1] == Char('\n') || text[length - 1] == Char('\r'))) {
+    --length;
+  }
+  if (length > 0 && is_full_stop(text[length - 1])) --length;
+  return length;
+}
+
+}  // namespace detail
+}  // namespace system
+}  // namespace vekra
+
+#endif  // VEKRA_SYSTEM_DETAIL_MESSAGE_TEXT_HPP_
