@@ -15,4 +15,6 @@ static_assert(sizeof(vekra::system::result<int&>) != 0, "instantiated");
 static_assert(sizeof(vekra::system::result<const std::string>) != 0, "instantiated");
 #elif REJECT == 5
 static_assert(sizeof(vekra::system::result<vekra::system::errc>) != 0, "instantiated");
+#elif REJECT == 6
+static_assert(sizeof(vekra::system::result<vekra::system::in_place_t>) != 0, "instantiated");
 #endif

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "caller_category.hpp"
 
@@ -19,6 +22,7 @@ using vekra::system::errc;
 using vekra::system::error_code;
 using vekra::system::error_condition;
 using vekra::system::generic_category;
+using vekra::system::in_place;
 using vekra::system::make_error_code;
 using vekra::system::result;
 using vekra::system::system_category;
@@ -198,6 +202,13 @@ struct throwing_move {
   throwing_move(throwing_move&&) noexcept(false) {}
   throwing_move& operator=(throwing_move&&) noexcept(false) { return *this; }
 };
+struct trivial_pair {
+  int x;
+  long y;
+};
+// Whether each special member of R exists, cannot throw and is trivial
+// exactly as T's does. An assignment may also destroy one member and
+// construct the other, so it is trivial when all three of T's are.
 template <typename R, typename T>
 constexpr bool same_special_members() {
   return std::is_copy_constructible<R>::value == std::is_copy_constructible<T>::value &&
@@ -205,9 +216,24 @@ constexpr bool same_special_members() {
          std::is_copy_assignable<R>::value == std::is_copy_assignable<T>::value &&
          std::is_move_assignable<R>::value == std::is_move_assignable<T>::value &&
          std::is_nothrow_move_constructible<R>::value ==
-             std::is_nothrow_move_constructible<T>::value;
+             std::is_nothrow_move_constructible<T>::value &&
+         std::is_nothrow_move_assignable<R>::value == std::is_nothrow_move_assignable<T>::value &&
+         std::is_trivially_copy_constructible<R>::value ==
+             std::is_trivially_copy_constructible<T>::value &&
+         std::is_trivially_move_constructible<R>::value ==
+             std::is_trivially_move_constructible<T>::value &&
+         std::is_trivially_destructible<R>::value == std::is_trivially_destructible<T>::value &&
+         std::is_trivially_copy_assignable<R>::value ==
+             (std::is_trivially_copy_assignable<T>::value &&
+              std::is_trivially_copy_constructible<T>::value &&
+              std::is_trivially_destructible<T>::value) &&
+         std::is_trivially_move_assignable<R>::value ==
+             (std::is_trivially_move_assignable<T>::value &&
+              std::is_trivially_move_constructible<T>::value &&
+              std::is_trivially_destructible<T>::value);
 }
 static_assert(same_special_members<result<int>, int>(), "int");
+static_assert(same_special_members<result<trivial_pair>, trivial_pair>(), "trivial struct");
 static_assert(same_special_members<result<std::string>, std::string>(), "string");
 static_assert(same_special_members<result<std::unique_ptr<int>>, std::unique_ptr<int>>(),
               "move-only");
@@ -215,6 +241,10 @@ static_assert(same_special_members<result<no_default>, no_default>(), "no defaul
 static_assert(same_special_members<result<copy_only>, copy_only>(), "copy-only");
 static_assert(same_special_members<result<immovable>, immovable>(), "immovable");
 static_assert(same_special_members<result<throwing_move>, throwing_move>(), "throwing move");
+static_assert(std::is_trivially_copyable<result<int>>::value &&
+                  std::is_trivially_copyable<result<trivial_pair>>::value &&
+                  std::is_trivially_copyable<result<void>>::value,
+              "trivially copyable where T is");
 // Assigning a value over an error constructs a T: assignment needs T's
 // constructor as well as its assignment.
 struct assign_only {
@@ -241,6 +271,14 @@ static_assert(std::is_convertible<int, result<long>>::value &&
                   !std::is_convertible<result<long>, long>::value &&
                   !std::is_convertible<result<long>, bool>::value,
               "conversions");
+// Explicit exactly where T's own construction is.
+static_assert(std::is_constructible<result<std::vector<int>>, int>::value &&
+                  !std::is_convertible<int, result<std::vector<int>>>::value &&
+                  std::is_constructible<result<std::unique_ptr<int>>, result<int*>>::value &&
+                  !std::is_convertible<result<int*>, result<std::unique_ptr<int>>>::value &&
+                  std::is_convertible<result<const char*>, result<std::string>>::value &&
+                  !std::is_constructible<result<int>, result<std::string>>::value,
+              "explicit and implicit construction follow T");
 
 struct alignas(64) cache_line {
   char bytes[64];
@@ -250,16 +288,21 @@ static_assert(alignof(result<cache_line>) == 64 && sizeof(result<cache_line>) ==
 static_assert(sizeof(result<char>) == sizeof(error_code) + alignof(error_code),
               "the code, the flag and nothing for the empty bases");
 
-// Counts live objects; copies throw while `fail_copies` is set.
+// Counts live objects; copies throw while `fail_copies` is set, moves while
+// `fail_moves` is.
 struct tracked {
   static int live;
   static bool fail_copies;
+  static bool fail_moves;
   explicit tracked(int v) : value(v) { ++live; }
   tracked(const tracked& other) : value(other.value) {
     if (fail_copies) throw std::runtime_error("copy failed");
     ++live;
   }
-  tracked(tracked&& other) noexcept : value(other.value) { ++live; }
+  tracked(tracked&& other) : value(other.value) {
+    if (fail_moves) throw std::runtime_error("move failed");
+    ++live;
+  }
   tracked& operator=(const tracked&) = default;
   tracked& operator=(tracked&&) = default;
   ~tracked() { --live; }
@@ -267,6 +310,7 @@ struct tracked {
 };
 int tracked::live = 0;
 bool tracked::fail_copies = false;
+bool tracked::fail_moves = false;
 
 TEST(Result, EveryValueIsDestroyedOnceAndAssignmentsSwitchState) {
   {
@@ -345,6 +389,301 @@ TEST(Result, AssignOrThrowHandsTheErrorOn) {
   check(0, ec);
   EXPECT_EQ(ec, make_error_code(errc::result_out_of_range));
   EXPECT_EQ(throws, throws_before) << "the helper wrote to throws";
+}
+
+// Each monadic operation from a value and from an error: what it gives, and
+// how often it calls its function (only when the outcome needs it).
+TEST(Result, MonadicOperationsRunOnlyOnTheirSide) {
+  int calls = 0;
+  error_code seen;
+  const auto call = [&calls](int x) {
+    ++calls;
+    return x;
+  };
+  const auto see = [&calls, &seen](error_code e) {
+    ++calls;
+    seen = e;
+    return e;
+  };
+  const error_code io = make_error_code(errc::io_error);
+  const error_code timed_out = make_error_code(errc::timed_out);
+  const error_code einval = make_error_code(errc::invalid_argument);
+  struct row {
+    const char* name;
+    std::function<result<int>(const result<int>&)> apply;
+    result<int> from_value;  // starting from 4
+    result<int> from_error;  // starting from io_error
+    bool on_error;           // whether f runs for an error rather than a value
+  };
+  const row rows[] = {
+      {"and_then",
+       [&](const result<int>& r) {
+         return r.and_then([&](int x) { return result<int>(call(x) * 2); });
+       },
+       8, io, false},
+      {"and_then failing",
+       [&](const result<int>& r) {
+         return r.and_then([&](int x) { return result<int>(error_code(call(x), caller)); });
+       },
+       error_code(4, caller), io, false},
+      {"transform",
+       [&](const result<int>& r) { return r.transform([&](int x) { return call(x) + 1; }); }, 5, io,
+       false},
+      {"or_else",
+       [&](const result<int>& r) {
+         return r.or_else([&](error_code e) { return result<int>(see(e).value()); });
+       },
+       4, static_cast<int>(EIO), true},
+      {"or_else failing",
+       [&](const result<int>& r) {
+         return r.or_else(
+             [&](error_code e) -> result<int> { return see(e) == io ? timed_out : e; });
+       },
+       4, timed_out, true},
+      {"or_else with 0",
+       [&](const result<int>& r) {
+         return r.or_else([&](error_code e) -> result<int> {
+           see(e);
+           return error_code();
+         });
+       },
+       4, einval, true},
+      {"transform_error",
+       [&](const result<int>& r) {
+         return r.transform_error(
+             [&](error_code e) { return see(e) == io ? errc::timed_out : errc::io_error; });
+       },
+       4, timed_out, true},
+      {"transform_error to 0",
+       [&](const result<int>& r) {
+         return r.transform_error([&](error_code e) {
+           see(e);
+           return error_code(0, generic_category());
+         });
+       },
+       4, einval, true},
+  };
+  for (const row& r : rows) {
+    calls = 0;
+    EXPECT_EQ(r.apply(4), r.from_value) << r.name;
+    EXPECT_EQ(calls, r.on_error ? 0 : 1) << r.name << " from a value";
+    calls = 0;
+    seen = error_code();
+    EXPECT_EQ(r.apply(io), r.from_error) << r.name;
+    EXPECT_EQ(calls, r.on_error ? 1 : 0) << r.name << " from an error";
+    if (r.on_error) {
+      EXPECT_EQ(seen, io) << r.name << " hands the error on";
+    }
+  }
+  EXPECT_EQ(result<int>(4).error_or(errc::timed_out), timed_out);
+  EXPECT_EQ(result<int>(io).error_or(errc::timed_out), io);
+}
+
+// result<void>: the functions of and_then and transform take nothing, and a
+// 0 code from transform_error is success.
+TEST(Result, VoidMonadicOperations) {
+  int calls = 0;
+  const result<void> ok;
+  const result<void> failed = errc::io_error;
+  const auto count = [&calls] { ++calls; };
+  EXPECT_EQ(ok.and_then([&] {
+    count();
+    return result<int>(3);
+  }),
+            3);
+  EXPECT_EQ(failed.and_then([&] {
+    count();
+    return result<int>(3);
+  }),
+            errc::io_error);
+  EXPECT_EQ(ok.transform([&] {
+    count();
+    return 'x';
+  }),
+            'x');
+  EXPECT_EQ(ok.transform(count), ok);
+  EXPECT_EQ(failed.transform(count), failed);
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(failed.or_else([](error_code) { return result<void>(); }), ok);
+  EXPECT_EQ(ok.or_else([](error_code e) { return result<void>(e); }), ok);
+  EXPECT_EQ(failed.transform_error([](error_code) { return error_code(0, caller); }), ok);
+  EXPECT_EQ(failed.transform_error([](error_code) { return errc::timed_out; }), errc::timed_out);
+  EXPECT_EQ(ok.transform_error([](error_code) { return errc::timed_out; }), ok);
+  EXPECT_EQ(ok.error_or(errc::timed_out), make_error_code(errc::timed_out));
+  EXPECT_EQ(failed.error_or(errc::timed_out), make_error_code(errc::io_error));
+}
+
+struct gauge {
+  explicit gauge(int v) : level(v), reading(v + 1) {}
+  int read() const { return level; }
+  int level;
+  result<int> reading;
+};
+
+// An rvalue result moves its value into f; an lvalue hands f the value
+// itself. A pointer to a member function or a data member works as f.
+TEST(Result, MonadicOperationsPassTheValueAsTheResultIs) {
+  result<std::unique_ptr<int>> owned = std::unique_ptr<int>(new int(7));
+  const int* address = owned->get();
+  EXPECT_EQ(owned.transform([&](std::unique_ptr<int>& p) { return p.get() == address; }), true);
+  EXPECT_EQ(owned.and_then([](const std::unique_ptr<int>& p) { return result<int>(*p); }), 7);
+  const result<std::unique_ptr<int>> taken =
+      std::move(owned).or_else([](error_code e) { return result<std::unique_ptr<int>>(e); });
+  EXPECT_EQ(taken->get(), address);
+  EXPECT_EQ(*owned, nullptr) << "or_else on an rvalue moves the value on";
+  result<std::unique_ptr<int>> again = std::unique_ptr<int>(new int(8));
+  EXPECT_EQ(std::move(again).transform([](std::unique_ptr<int> p) { return *p; }), 8);
+  EXPECT_EQ(*again, nullptr) << "transform on an rvalue moves the value into f";
+
+  EXPECT_EQ(result<gauge>(in_place, 5).transform(&gauge::read), 5);
+  EXPECT_EQ(result<gauge>(in_place, 5).and_then(&gauge::reading), 6);
+  const gauge g(6);
+  EXPECT_EQ(result<const gauge*>(&g).transform(&gauge::read), 6);
+  EXPECT_EQ(result<std::reference_wrapper<const gauge>>(std::cref(g)).transform(&gauge::read), 6);
+}
+
+TEST(Result, InPlaceAndConvertingConstruction) {
+  EXPECT_EQ(result<std::string>(in_place, std::size_t(3), '-'), "---");
+  EXPECT_EQ(result<std::vector<int>>(in_place, {1, 2, 3}).value().size(), 3u);
+  EXPECT_EQ(result<std::vector<int>>(std::size_t(2))->size(), 2u) << "explicit, as vector's is";
+  EXPECT_EQ(result<int>(in_place), 0);
+
+  const result<int> four = 4;
+  const result<long> widened = four;
+  EXPECT_EQ(widened, 4L);
+  EXPECT_EQ(result<long>(result<int>(5)), 5L);
+  const result<long> failed = result<int>(errc::io_error);
+  EXPECT_EQ(failed, errc::io_error);
+  const result<std::unique_ptr<int>> adopted(result<int*>(new int(2)));
+  EXPECT_EQ(**adopted, 2);
+  // result<bool> takes another result's value, not whether it has one.
+  const result<bool> flag = result<int>(0);
+  EXPECT_EQ(flag, false);
+
+  result<std::string> text = errc::io_error;
+  text = result<const char*>("assigned");
+  EXPECT_EQ(text, "assigned");
+  text = result<const char*>(errc::timed_out);
+  EXPECT_EQ(text, errc::timed_out);
+  text = "value";
+  EXPECT_EQ(text, "value");
+  text = {};
+  EXPECT_EQ(text, "") << "r = {} assigns T{}";
+}
+
+// Builds from an int and throws for a negative one; its move never throws.
+struct picky {
+  static int live;
+  explicit picky(int v) : value(v) {
+    if (v < 0) throw std::invalid_argument("negative");
+    ++live;
+  }
+  picky(picky&& other) noexcept : value(other.value) { ++live; }
+  picky& operator=(picky&&) = default;
+  ~picky() { --live; }
+  int value;
+};
+int picky::live = 0;
+
+TEST(Result, EmplaceReplacesTheValueOrKeepsTheOldOne) {
+  {
+    result<picky> r = errc::io_error;
+    EXPECT_EQ(r.emplace(1).value, 1);
+    EXPECT_EQ(r.emplace(2).value, 2);
+    EXPECT_EQ(picky::live, 1);
+    EXPECT_THROW(r.emplace(-1), std::invalid_argument);
+    ASSERT_TRUE(r.has_value()) << "a failed emplace keeps the old value";
+    EXPECT_EQ(r->value, 2);
+    result<picky> failed = errc::io_error;
+    EXPECT_THROW(failed.emplace(-1), std::invalid_argument);
+    EXPECT_EQ(failed, errc::io_error);
+    EXPECT_EQ(picky::live, 1);
+  }
+  EXPECT_EQ(picky::live, 0);
+  result<std::vector<int>> numbers = errc::io_error;
+  EXPECT_EQ(numbers.emplace({4, 5}).size(), 2u);
+  result<void> done = errc::io_error;
+  done.emplace();
+  EXPECT_TRUE(done);
+}
+
+TEST(Result, SwapTradesEveryPairOfStates) {
+  const error_code io = make_error_code(errc::io_error);
+  const error_code busy(16, caller);
+  struct row {
+    result<int> a, b;
+  };
+  const row rows[] = {{1, 2}, {1, io}, {io, 2}, {io, busy}};
+  for (const row& r : rows) {
+    result<int> a = r.a, b = r.b;
+    swap(a, b);
+    EXPECT_TRUE(a == r.b && b == r.a);
+    a.swap(b);
+    EXPECT_TRUE(a == r.a && b == r.b);
+
+    const auto make = [](const result<int>& x) {
+      return x.transform([](int v) { return tracked(v); });
+    };
+    const auto value_of = [](const tracked& f) { return f.value; };
+    {
+      result<tracked> fa = make(r.a), fb = make(r.b);
+      swap(fa, fb);
+      EXPECT_EQ(fa.transform(value_of), r.b);
+      EXPECT_EQ(fb.transform(value_of), r.a);
+      if (fa.has_value() != fb.has_value()) {
+        // A value and an error: a move that throws leaves both as they were.
+        tracked::fail_moves = true;
+        EXPECT_THROW(fa.swap(fb), std::runtime_error);
+        tracked::fail_moves = false;
+        EXPECT_EQ(fa.transform(value_of), r.b);
+        EXPECT_EQ(fb.transform(value_of), r.a);
+      }
+      EXPECT_EQ(tracked::live, r.a.has_value() + r.b.has_value());
+    }
+    EXPECT_EQ(tracked::live, 0);
+  }
+  result<void> ok, failed = io;
+  swap(ok, failed);
+  EXPECT_EQ(ok, io);
+  EXPECT_TRUE(failed);
+  static_assert(
+      noexcept(std::declval<result<int>&>().swap(std::declval<result<int>&>())) &&
+          !noexcept(std::declval<result<tracked>&>().swap(std::declval<result<tracked>&>())),
+      "swap is noexcept when T's move and swap are");
+}
+
+TEST(Result, Comparisons) {
+  const error_code io = make_error_code(errc::io_error);
+  const error_code denied(5, system_category());
+  struct row {
+    result<int> a;
+    result<long> b;
+    bool equal;
+  };
+  const row rows[] = {
+      {1, 1L, true},  {1, 2L, false},      {1, io, false},         {io, 1L, false},
+      {io, io, true}, {io, denied, false}, {denied, denied, true},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(r.a == r.b, r.equal);
+    EXPECT_EQ(r.b == r.a, r.equal);
+    EXPECT_EQ(r.a != r.b, !r.equal);
+    EXPECT_EQ(r.b != r.a, !r.equal);
+  }
+  const result<int> one = 1, failed = denied;
+  EXPECT_TRUE(one == 1 && 1 == one && one != 2 && 2 != one && failed != 1 && 1 != failed);
+  EXPECT_TRUE(failed == denied && denied == failed && one != denied && failed != io);
+  // errc compares as a condition: system code 5 means permission denied.
+  EXPECT_TRUE(failed == errc::permission_denied && errc::permission_denied == failed);
+  EXPECT_TRUE(one != errc::permission_denied && failed != errc::io_error);
+  EXPECT_TRUE(result<int>(device::jammed) == device::jammed);
+  // An error source is an error here too, as when constructing.
+  const result<error_condition> condition = error_condition(errc::io_error);
+  EXPECT_TRUE(condition != errc::io_error && condition == error_condition(errc::io_error));
+
+  const result<void> ok, broken = io;
+  EXPECT_TRUE(ok == result<void>() && ok != broken && broken == result<void>(io));
+  EXPECT_TRUE(broken == io && broken == errc::io_error && ok != error_code() && ok != io);
 }
 
 }  // namespace

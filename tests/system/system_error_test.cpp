@@ -42,6 +42,7 @@ TEST(SystemError, WhatIsTheContextThenTheMessage) {
       {system_error(error_code(-1, caller), ""), "caller -1"},
       {system_error(error_code(-1, caller), static_cast<const char*>(nullptr)), "caller -1"},
       {system_error(error_code(0, caller)), "caller 0"},
+      {system_error(7, caller), "caller 7"},
   };
   for (const row& r : rows) {
     EXPECT_STREQ(r.error.what(), r.what);

@@ -90,6 +90,15 @@ namespace system {
 class error_code;
 class error_condition;
 
+// The enumeration constructors below call make_error_code and
+// make_error_condition unqualified, for argument-dependent lookup to find the
+// enumeration's own. These two declarations end the ordinary lookup here, so
+// that a caller's global variable or type of the same name, which would hide
+// every function found by argument-dependent lookup, is never reached. Neither
+// takes an argument, so neither is ever chosen.
+void make_error_code() = delete;
+void make_error_condition() = delete;
+
 // is_error_code_enum, is_error_condition_enum
 //
 // Opt-in traits for enumerations that name codes or conditions. Specialise one
@@ -197,12 +206,12 @@ namespace detail {
 template <typename Record>
 class error_record {
  public:
-  int value() const noexcept { return value_; }
-  const error_category& category() const noexcept { return *category_; }
+  constexpr int value() const noexcept { return value_; }
+  constexpr const error_category& category() const noexcept { return *category_; }
   std::string message() const { return category_->message(value_); }
 
   // True when the value is not 0.
-  explicit operator bool() const noexcept { return value_ != 0; }
+  constexpr explicit operator bool() const noexcept { return value_ != 0; }
 
   void assign(int value, const error_category& category) noexcept {
     value_ = value;

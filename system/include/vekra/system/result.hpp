@@ -21,6 +21,16 @@
 //   }
 //   int d = parse_digit('x').value();  // throws system_error with the EINVAL code
 //
+// Fallible steps chain without an `if` per step: each runs only when the one
+// before it succeeded, and the first error travels to the end.
+//
+//   vekra::system::result<int> sum = parse_digit(a)
+//       .and_then([&](int x) { return parse_digit(b).transform([x](int y) { return x + y; }); })
+//       .or_else([](vekra::system::error_code ec) -> vekra::system::result<int> {
+//         if (ec == vekra::system::errc::invalid_argument) return 0;
+//         return ec;
+//       });
+//
 // A result holds its value inside itself (no allocation) and destroys it with
 // itself. It is a plain value: any number of threads may read one result at
 // once; writing needs the caller's own synchronisation, as for T.
@@ -31,63 +41,42 @@
 #define VEKRA_SYSTEM_RESULT_HPP_
 
 #include <cassert>
+#include <initializer_list>
 #include <memory>
-#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
 
+#include "vekra/system/detail/result_storage.hpp"
 #include "vekra/system/errc.hpp"
 #include "vekra/system/error_code.hpp"
 #include "vekra/system/system_error.hpp"
 
+// Members that C++14 lets be constexpr and C++11 does not (in C++11 a
+// constexpr member function is const, which the non-const overloads are not).
+#if __cplusplus >= 201402L
+#define VEKRA_SYSTEM_CONSTEXPR14 constexpr
+#else
+#define VEKRA_SYSTEM_CONSTEXPR14
+#endif
+
 namespace vekra {
 namespace system {
 
-template <typename T>
-class result;
-
-namespace detail {
-
-// What a result is made from when it is made from an error.
-template <typename U>
-struct is_error_source
-    : std::integral_constant<bool, std::is_convertible<U, error_code>::value ||
-                                       std::is_same<typename std::decay<U>::type, errc>::value> {};
-
-// The enumerations a result accepts as errors: code enumerations, which
-// convert to error_code, and errc, whose make_error_code gives the generic
-// code of the same value.
-template <typename E>
-struct is_error_enum
-    : std::integral_constant<bool, is_error_code_enum<E>::value || std::is_same<E, errc>::value> {};
-
-// What a result<T> is made from when it is made from a value: anything that
-// converts to T and is not an error source or a result<T> itself.
-template <typename T, typename U>
-struct is_value_source
-    : std::integral_constant<bool,
-                             std::is_convertible<U, T>::value &&
-                                 !std::is_same<typename std::decay<U>::type, result<T>>::value &&
-                                 !is_error_source<U>::value> {};
-
-// The error a result<T> keeps for `code`. A code whose value is 0 says "no
-// error", and a result<T> without a value must still say why it has none.
-error_code failure_for(error_code code) noexcept;
-
-template <typename T>
-class result_storage;
-
-template <bool Allowed>
-struct copy_construct_gate;
-template <bool Allowed>
-struct move_construct_gate;
-template <bool Allowed>
-struct copy_assign_gate;
-template <bool Allowed>
-struct move_assign_gate;
-
-}  // namespace detail
+// in_place_t, in_place
+//
+// Asks a result<T> to construct its value from the arguments that follow,
+// with T's own constructor, explicit ones included:
+//
+//   vekra::system::result<std::string> dashes(vekra::system::in_place, 3, '-');  // "---"
+struct in_place_t {
+  explicit in_place_t() = default;
+};
+#if __cplusplus >= 201703L
+inline constexpr in_place_t in_place{};
+#else
+constexpr in_place_t in_place{};
+#endif
 
 // result<T>
 //
@@ -95,35 +84,48 @@ struct move_assign_gate;
 // neither.
 //
 // Made from:
-//   * anything that converts to T: a value (`return 42;`);
+//   * a value: anything T can be constructed from (`return 42;`), implicitly
+//     when T converts from it implicitly and explicitly otherwise, as T itself
+//     would be; `result<T>(in_place, args...)` constructs T from `args`;
 //   * an error_code (`return error_code(EINVAL, generic_category());`), an
 //     enumerator of a code enumeration (`is_error_code_enum`), or an `errc`
 //     (the generic code of that value): an error. An error source is always an
-//     error, even when it also converts to T (result<error_condition> made from
-//     errc::io_error holds the error); make a value of it explicitly instead:
-//     `return error_condition(errc::io_error);`.
+//     error, even when T could also be made from it (result<error_condition>
+//     made from errc::io_error holds the error); make a value of it explicitly
+//     instead: `return error_condition(errc::io_error);`.
 //   * A code whose value is 0 is no error, so it cannot explain a missing
 //     value: a result<T> made from one holds errc::invalid_argument (EINVAL in
 //     the generic category) instead, because the argument it was handed does
 //     not describe an error. It never holds a value-0 error, so `!r` and
 //     `r.error()` always agree (result<void> differs: there a 0 code is
-//     success).
+//     success). The same holds wherever a result<T> takes an error: from an
+//     assignment, or from what transform_error's function returns.
+//   * a result<U> of another value type: its value converted (implicitly when
+//     U converts to T implicitly), or its error.
 //
 // There is no default constructor: a result starts with a value or an error.
 //
 // T is any object type that is not const or volatile and whose destructor
 // does not throw. T need not be default constructible and may be move-only. A
 // result is copyable, movable and assignable exactly when T is, and moving it
-// is noexcept when moving T is. Rejected at compile time, because a result
-// could not tell its value from its error: a T that an error_code converts to
-// implicitly (error_code itself, result<U>, a class with an implicit
-// constructor from a code), so that `return ec;` would be ambiguous; and errc
-// or a code enumeration, which would always be taken as the error. A T with
-// an explicit constructor from a code is fine: `return ec;` is the error.
+// is noexcept when moving T is. Its copy and move constructors are trivial
+// when T's are, its destructor when T's is, and its assignments when T's
+// assignment, constructor and destructor all are; so result<int> is trivially
+// copyable, and a literal type: `constexpr result<int> r = 5;` compiles, and
+// the constructors and the const observers are constexpr (the non-const ones
+// from C++14). Rejected at compile time, because a result could not tell its
+// value from its error: a T that an error_code converts to implicitly
+// (error_code itself, result<U>, a class with an implicit constructor from a
+// code), so that `return ec;` would be ambiguous; and errc or a code
+// enumeration, which would always be taken as the error. A T with an explicit
+// constructor from a code is fine: `return ec;` is the error.
 //
 // Exception safety: an operation that throws leaves the result valid. When an
-// assignment turns an error into a value and T's constructor throws, the
-// result keeps its error; in all other cases the guarantee is T's own.
+// assignment, emplace or swap turns an error into a value and T's constructor
+// throws, the result keeps its error; emplace also keeps an old value (it
+// builds the new one aside when that may throw); swap of a value with an error
+// leaves both as they were if T's move constructor does. In all other cases
+// the guarantee is T's own.
 //
 // Accessors:
 //   has_value(), explicit operator bool  whether it holds a value (`if (r)`
@@ -134,6 +136,37 @@ struct move_assign_gate;
 //   r.error()                             the error, or error_code() (0 in the
 //                                         system category) when there is a value
 //   r.value_or(fallback)                  the value, or T(fallback)
+//   r.error_or(fallback)                  the error, or `fallback` (an error
+//                                         source) when there is a value
+// On an rvalue result, *r, value() and value_or move the value out.
+//
+// Changes:
+//   r = value, r = other_result           assign; other_result may be a
+//                                         result<U> of another value type
+//   r.emplace(args...)                    destroys what it holds and constructs
+//                                         T from `args`; returns the new value.
+//                                         Only where T's construction from
+//                                         `args`, or T's move, cannot throw
+//   r.swap(other), swap(a, b)             trade contents
+//
+// Monadic operations, each on lvalues and rvalues (from an rvalue the value is
+// moved on, into f or into the result returned), with f called only when it
+// is needed:
+//   r.and_then(f)        f(value), which returns a result<U>; or r's error
+//   r.transform(f)       result<U> holding f(value) (result<void> if f returns
+//                        void); or r's error
+//   r.or_else(f)         r's value; or f(error), which returns a result<T>
+//   r.transform_error(f) r's value; or f(error), an error_code (or errc) that
+//                        becomes the error
+// The error is handed to f as error() gives it, an error_code by value.
+//
+// Comparisons (== and !=, in either order):
+//   two results    equal when both hold values that compare equal, or both
+//                  hold errors that are the same code
+//   a value        equal when r holds a value equal to it
+//   an error_code, a code enumerator or an errc
+//                  equal when r holds an error equal to it; errc compares as
+//                  a condition, so a system code can equal errc::...
 //
 // Example:
 //
@@ -144,91 +177,359 @@ struct move_assign_gate;
 //
 //   auto made = make_widget(3);
 //   if (made) made->draw();
+//   vekra::system::result<int> area = make_widget(4).transform(&widget::area);
 //   std::unique_ptr<widget> owned = std::move(made).value();
 template <typename T>
-class result : private detail::result_storage<T>,
+class result : private detail::result_move_assign<T>,
                private detail::copy_construct_gate<std::is_copy_constructible<T>::value>,
                private detail::move_construct_gate<std::is_move_constructible<T>::value>,
                private detail::copy_assign_gate<std::is_copy_constructible<T>::value &&
                                                 std::is_copy_assignable<T>::value>,
                private detail::move_assign_gate<std::is_move_constructible<T>::value &&
-                                                std::is_move_assignable<T>::value> {
-  typedef detail::result_storage<T> storage;
+                                                std::is_move_assignable<T>::value>,
+               private detail::error_comparisons<result<T>> {
+  typedef detail::result_move_assign<T> storage;
+  template <typename>
+  friend class result;
 
  public:
   typedef T value_type;
+  typedef error_code error_type;
+  template <typename U>
+  using rebind = result<U>;
 
   // A value, constructed from `value`.
   template <typename U = T,
-            typename = typename std::enable_if<detail::is_value_source<T, U&&>::value>::type>
-  result(U&& value) noexcept(std::is_nothrow_constructible<T, U&&>::value)
-      : storage(typename storage::value_tag(), std::forward<U>(value)) {}
+            typename std::enable_if<
+                detail::all_of<detail::is_value_source<T, U&&>, std::is_convertible<U&&, T>>::value,
+                int>::type = 0>
+  constexpr result(U&& value) noexcept(std::is_nothrow_constructible<T, U&&>::value)
+      : storage(detail::value_tag(), std::forward<U>(value)) {}
+  template <
+      typename U = T,
+      typename std::enable_if<detail::all_of<detail::is_value_source<T, U&&>,
+                                             detail::negation<std::is_convertible<U&&, T>>>::value,
+                              int>::type = 0>
+  constexpr explicit result(U&& value) noexcept(std::is_nothrow_constructible<T, U&&>::value)
+      : storage(detail::value_tag(), std::forward<U>(value)) {}
+
+  // A value, constructed from `args`.
+  template <typename... Args,
+            typename std::enable_if<std::is_constructible<T, Args&&...>::value, int>::type = 0>
+  constexpr explicit result(in_place_t, Args&&... args)
+      : storage(detail::value_tag(), std::forward<Args>(args)...) {}
+  template <
+      typename U, typename... Args,
+      typename std::enable_if<std::is_constructible<T, std::initializer_list<U>&, Args&&...>::value,
+                              int>::type = 0>
+  constexpr explicit result(in_place_t, std::initializer_list<U> list, Args&&... args)
+      : storage(detail::value_tag(), list, std::forward<Args>(args)...) {}
 
   // An error: `code`, or errc::invalid_argument if `code` is 0.
-  result(error_code code) noexcept : storage(detail::failure_for(code)) {}
+  constexpr result(error_code code) noexcept : storage(detail::failure_for(code)) {}
 
   // An error: the code that `make_error_code(e)` gives, found by
   // argument-dependent lookup as for error_code's own conversion.
   template <typename E, typename = typename std::enable_if<detail::is_error_enum<E>::value>::type>
-  result(E e) : result(error_code(make_error_code(e))) {}
+  constexpr result(E e) : result(error_code(make_error_code(e))) {}
 
-  bool has_value() const noexcept { return storage::has_value_; }
-  explicit operator bool() const noexcept { return storage::has_value_; }
+  // Another result's value, converted to T, or its error.
+  template <typename U,
+            typename std::enable_if<detail::all_of<detail::is_result_conversion<T, U, const U&>,
+                                                   std::is_convertible<const U&, T>>::value,
+                                    int>::type = 0>
+  result(const result<U>& other) : storage(detail::no_init_tag()) {
+    this->construct_from(storage_of(other));
+  }
+  template <typename U,
+            typename std::enable_if<
+                detail::all_of<detail::is_result_conversion<T, U, const U&>,
+                               detail::negation<std::is_convertible<const U&, T>>>::value,
+                int>::type = 0>
+  explicit result(const result<U>& other) : storage(detail::no_init_tag()) {
+    this->construct_from(storage_of(other));
+  }
+  template <typename U,
+            typename std::enable_if<detail::all_of<detail::is_result_conversion<T, U, U&&>,
+                                                   std::is_convertible<U&&, T>>::value,
+                                    int>::type = 0>
+  result(result<U>&& other) : storage(detail::no_init_tag()) {
+    this->construct_from(storage_of(std::move(other)));
+  }
+  template <typename U, typename std::enable_if<
+                            detail::all_of<detail::is_result_conversion<T, U, U&&>,
+                                           detail::negation<std::is_convertible<U&&, T>>>::value,
+                            int>::type = 0>
+  explicit result(result<U>&& other) : storage(detail::no_init_tag()) {
+    this->construct_from(storage_of(std::move(other)));
+  }
+
+  // The value `value`: assigned to the value there is, or constructed in
+  // place of the error.
+  template <typename U = T,
+            typename std::enable_if<
+                detail::all_of<detail::is_value_source<T, U&&>, std::is_assignable<T&, U&&>>::value,
+                int>::type = 0>
+  result& operator=(U&& value) noexcept(
+      std::is_nothrow_constructible<T, U&&>::value&& std::is_nothrow_assignable<T&, U&&>::value) {
+    this->assign_value(std::forward<U>(value));
+    return *this;
+  }
+  // Another result's value or error, as assigning each of them would.
+  template <typename U,
+            typename std::enable_if<detail::all_of<detail::is_result_conversion<T, U, const U&>,
+                                                   std::is_assignable<T&, const U&>>::value,
+                                    int>::type = 0>
+  result& operator=(const result<U>& other) {
+    this->assign_from(storage_of(other));
+    return *this;
+  }
+  template <typename U,
+            typename std::enable_if<detail::all_of<detail::is_result_conversion<T, U, U&&>,
+                                                   std::is_assignable<T&, U&&>>::value,
+                                    int>::type = 0>
+  result& operator=(result<U>&& other) {
+    this->assign_from(storage_of(std::move(other)));
+    return *this;
+  }
+
+  // A new value constructed from `args`, in place of what there was.
+  template <typename... Args,
+            typename std::enable_if<detail::can_emplace<T, Args&&...>::value, int>::type = 0>
+  T& emplace(Args&&... args) noexcept(std::is_nothrow_constructible<T, Args&&...>::value) {
+    this->emplace_value(
+        std::integral_constant<bool, std::is_nothrow_constructible<T, Args&&...>::value>(),
+        std::forward<Args>(args)...);
+    return this->value_;
+  }
+  template <typename U, typename... Args,
+            typename std::enable_if<
+                detail::can_emplace<T, std::initializer_list<U>&, Args&&...>::value, int>::type = 0>
+  T& emplace(std::initializer_list<U> list, Args&&... args) noexcept(
+      std::is_nothrow_constructible<T, std::initializer_list<U>&, Args&&...>::value) {
+    this->emplace_value(
+        std::integral_constant<
+            bool, std::is_nothrow_constructible<T, std::initializer_list<U>&, Args&&...>::value>(),
+        list, std::forward<Args>(args)...);
+    return this->value_;
+  }
+
+  template <typename U = T, typename std::enable_if<detail::can_swap<U>::value, int>::type = 0>
+  void swap(result& other) noexcept(detail::is_nothrow_swap<T>::value) {
+    this->swap_with(other);
+  }
+  template <typename U = T, typename std::enable_if<detail::can_swap<U>::value, int>::type = 0>
+  friend void swap(result& a, result& b) noexcept(detail::is_nothrow_swap<T>::value) {
+    a.swap_with(b);
+  }
+
+  constexpr bool has_value() const noexcept { return this->has_value_; }
+  constexpr explicit operator bool() const noexcept { return this->has_value_; }
 
   // The value. There must be one.
-  T& operator*() & noexcept { return checked_value(); }
-  const T& operator*() const& noexcept { return checked_value(); }
-  T&& operator*() && noexcept { return std::move(checked_value()); }
-  T* operator->() noexcept { return std::addressof(checked_value()); }
-  const T* operator->() const noexcept { return std::addressof(checked_value()); }
+  VEKRA_SYSTEM_CONSTEXPR14 T& operator*() & noexcept {
+    return assert(this->has_value_ && "result has no value"), this->value_;
+  }
+  constexpr const T& operator*() const& noexcept {
+    return assert(this->has_value_ && "result has no value"), this->value_;
+  }
+  VEKRA_SYSTEM_CONSTEXPR14 T&& operator*() && noexcept { return static_cast<T&&>(**this); }
+  constexpr const T&& operator*() const&& noexcept { return static_cast<const T&&>(**this); }
+  T* operator->() noexcept { return std::addressof(**this); }
+  const T* operator->() const noexcept { return std::addressof(**this); }
 
   // The value; throws system_error(error()) when there is none.
-  T& value() & {
-    if (!storage::has_value_) throw_error();
-    return storage::value_;
+  VEKRA_SYSTEM_CONSTEXPR14 T& value() & {
+    return this->has_value_ ? this->value_ : (throw_error(), this->value_);
   }
-  const T& value() const& {
-    if (!storage::has_value_) throw_error();
-    return storage::value_;
+  constexpr const T& value() const& {
+    return this->has_value_ ? this->value_ : (throw_error(), this->value_);
   }
-  T&& value() && {
-    if (!storage::has_value_) throw_error();
-    return std::move(storage::value_);
-  }
+  VEKRA_SYSTEM_CONSTEXPR14 T&& value() && { return static_cast<T&&>(value()); }
+  constexpr const T&& value() const&& { return static_cast<const T&&>(value()); }
 
   // The error, or error_code() (0 in the system category) when there is a
   // value. Never a value-0 code when there is no value.
-  error_code error() const noexcept { return storage::has_value_ ? error_code() : storage::error_; }
+  constexpr error_code error() const noexcept {
+    return this->has_value_ ? error_code() : this->stored_error();
+  }
 
   // A copy of the value (or, from an rvalue result, the value moved out), or
   // T made from `fallback` when there is none.
   template <typename U>
-  T value_or(U&& fallback) const& {
+  constexpr T value_or(U&& fallback) const& {
     static_assert(std::is_copy_constructible<T>::value && std::is_convertible<U&&, T>::value,
                   "value_or on an lvalue copies the value: T must be copyable, and the fallback "
                   "must convert to T");
-    if (storage::has_value_) return storage::value_;
-    return static_cast<T>(std::forward<U>(fallback));
+    return this->has_value_ ? this->value_ : static_cast<T>(std::forward<U>(fallback));
   }
   template <typename U>
-  T value_or(U&& fallback) && {
+  VEKRA_SYSTEM_CONSTEXPR14 T value_or(U&& fallback) && {
     static_assert(std::is_move_constructible<T>::value && std::is_convertible<U&&, T>::value,
                   "value_or on an rvalue moves the value: T must be movable, and the fallback "
                   "must convert to T");
-    if (storage::has_value_) return std::move(storage::value_);
-    return static_cast<T>(std::forward<U>(fallback));
+    return this->has_value_ ? std::move(this->value_) : static_cast<T>(std::forward<U>(fallback));
+  }
+
+  // The error, or `fallback` as a code when there is a value.
+  template <typename G = error_code,
+            typename std::enable_if<detail::is_error_source<G>::value, int>::type = 0>
+  error_code error_or(G&& fallback) const {
+    return this->has_value_ ? detail::to_error_code(std::forward<G>(fallback))
+                            : this->stored_error();
+  }
+
+  template <typename F>
+  detail::and_then_result_t<F, T&> and_then(F&& f) & {
+    return and_then_of<T&>(*this, std::forward<F>(f));
+  }
+  template <typename F>
+  detail::and_then_result_t<F, const T&> and_then(F&& f) const& {
+    return and_then_of<const T&>(*this, std::forward<F>(f));
+  }
+  template <typename F>
+  detail::and_then_result_t<F, T&&> and_then(F&& f) && {
+    return and_then_of<T&&>(*this, std::forward<F>(f));
+  }
+  template <typename F>
+  detail::and_then_result_t<F, const T&&> and_then(F&& f) const&& {
+    return and_then_of<const T&&>(*this, std::forward<F>(f));
+  }
+
+  template <typename F>
+  detail::transform_result_t<F, T&> transform(F&& f) & {
+    return transform_of<T&>(*this, std::forward<F>(f));
+  }
+  template <typename F>
+  detail::transform_result_t<F, const T&> transform(F&& f) const& {
+    return transform_of<const T&>(*this, std::forward<F>(f));
+  }
+  template <typename F>
+  detail::transform_result_t<F, T&&> transform(F&& f) && {
+    return transform_of<T&&>(*this, std::forward<F>(f));
+  }
+  template <typename F>
+  detail::transform_result_t<F, const T&&> transform(F&& f) const&& {
+    return transform_of<const T&&>(*this, std::forward<F>(f));
+  }
+
+  template <typename F>
+  detail::or_else_result_t<F> or_else(F&& f) & {
+    return or_else_of<T&>(*this, std::forward<F>(f));
+  }
+  template <typename F>
+  detail::or_else_result_t<F> or_else(F&& f) const& {
+    return or_else_of<const T&>(*this, std::forward<F>(f));
+  }
+  template <typename F>
+  detail::or_else_result_t<F> or_else(F&& f) && {
+    return or_else_of<T&&>(*this, std::forward<F>(f));
+  }
+  template <typename F>
+  detail::or_else_result_t<F> or_else(F&& f) const&& {
+    return or_else_of<const T&&>(*this, std::forward<F>(f));
+  }
+
+  template <typename F>
+  result transform_error(F&& f) & {
+    return transform_error_of<T&>(*this, std::forward<F>(f));
+  }
+  template <typename F>
+  result transform_error(F&& f) const& {
+    return transform_error_of<const T&>(*this, std::forward<F>(f));
+  }
+  template <typename F>
+  result transform_error(F&& f) && {
+    return transform_error_of<T&&>(*this, std::forward<F>(f));
+  }
+  template <typename F>
+  result transform_error(F&& f) const&& {
+    return transform_error_of<const T&&>(*this, std::forward<F>(f));
+  }
+
+  // Equal when both hold equal values or both the same error.
+  template <typename U,
+            typename std::enable_if<detail::is_equality_comparable<T, U>::value, int>::type = 0>
+  friend bool operator==(const result& a, const result<U>& b) {
+    return a.has_value() == b.has_value() &&
+           (a.has_value() ? static_cast<bool>(*a == *b) : a.error() == b.error());
+  }
+  template <typename U,
+            typename std::enable_if<detail::is_equality_comparable<T, U>::value, int>::type = 0>
+  friend bool operator!=(const result& a, const result<U>& b) {
+    return !(a == b);
+  }
+  // Equal when r holds a value equal to `value`.
+  template <typename U,
+            typename std::enable_if<detail::is_value_comparand<T, U>::value, int>::type = 0>
+  friend bool operator==(const result& r, const U& value) {
+    return r.has_value() && static_cast<bool>(*r == value);
+  }
+  template <typename U,
+            typename std::enable_if<detail::is_value_comparand<T, U>::value, int>::type = 0>
+  friend bool operator==(const U& value, const result& r) {
+    return r == value;
+  }
+  template <typename U,
+            typename std::enable_if<detail::is_value_comparand<T, U>::value, int>::type = 0>
+  friend bool operator!=(const result& r, const U& value) {
+    return !(r == value);
+  }
+  template <typename U,
+            typename std::enable_if<detail::is_value_comparand<T, U>::value, int>::type = 0>
+  friend bool operator!=(const U& value, const result& r) {
+    return !(r == value);
   }
 
  private:
-  T& checked_value() noexcept {
-    assert(storage::has_value_ && "result has no value");
-    return storage::value_;
+  // The value of T from what f returns; for transform.
+  template <typename F, typename... Args>
+  constexpr result(detail::call_tag tag, F&& f, Args&&... args)
+      : storage(tag, std::forward<F>(f), std::forward<Args>(args)...) {}
+
+  template <typename U>
+  static const detail::result_base<U>& storage_of(const result<U>& other) noexcept {
+    return other;
   }
-  const T& checked_value() const noexcept {
-    assert(storage::has_value_ && "result has no value");
-    return storage::value_;
+  template <typename U>
+  static detail::result_base<U>&& storage_of(result<U>&& other) noexcept {
+    return std::move(other);
   }
-  [[noreturn]] void throw_error() const { throw system_error(storage::error_); }
+
+  [[noreturn]] void throw_error() const { throw system_error(this->stored_error()); }
+
+  // The monadic operations, for each kind of reference `Value` to the value.
+  template <typename Value, typename Self, typename F>
+  static detail::and_then_result_t<F, Value> and_then_of(Self& self, F&& f) {
+    typedef detail::and_then_result_t<F, Value> next;
+    static_assert(detail::is_result<next>::value, "and_then's function must return a result");
+    if (self.has_value_) return detail::invoke(std::forward<F>(f), static_cast<Value>(self.value_));
+    return next(self.stored_error());
+  }
+  template <typename Value, typename Self, typename F>
+  static detail::transform_result_t<F, Value> transform_of(Self& self, F&& f) {
+    typedef detail::transform_result_t<F, Value> next;
+    if (self.has_value_) {
+      return next(detail::call_tag(), std::forward<F>(f), static_cast<Value>(self.value_));
+    }
+    return next(self.stored_error());
+  }
+  template <typename Value, typename Self, typename F>
+  static detail::or_else_result_t<F> or_else_of(Self& self, F&& f) {
+    typedef detail::or_else_result_t<F> next;
+    static_assert(detail::is_result_of<next, T>::value,
+                  "or_else's function must return a result of the same value type");
+    if (self.has_value_) return next(in_place_t(), static_cast<Value>(self.value_));
+    return detail::invoke(std::forward<F>(f), self.error());
+  }
+  template <typename Value, typename Self, typename F>
+  static result transform_error_of(Self& self, F&& f) {
+    typedef detail::invoke_result_t<F, error_code> mapped;
+    static_assert(detail::is_error_source<mapped>::value,
+                  "transform_error's function must return an error_code or an errc");
+    if (self.has_value_) return result(in_place_t(), static_cast<Value>(self.value_));
+    return result(detail::invoke(std::forward<F>(f), self.error()));
+  }
 };
 
 // result<void>
@@ -237,13 +538,18 @@ class result : private detail::result_storage<T>,
 // error_code. Exactly the code, so a 0 code is success and `return ec;` after
 // a call that reported into `ec` hands its outcome on.
 //
-//   result<void>()  and `return {};`   success
+//   result<void>()  and `return {};`   success (also result<void>(in_place))
 //   result<void>(code)                 an error, or success if code is 0
 //   result<void>(errc::...)            an error (a code enumerator likewise)
 //
 // `value()` returns nothing and throws system_error(error()) on an error;
 // `error()` is error_code() (0 in the system category) on success, whatever
-// category the 0 code it was made from had.
+// category the 0 code it was made from had. `emplace()` makes it a success.
+// error_or, swap and the comparisons with results and errors work as for
+// result<T>; so do the monadic operations, which call f with no argument
+// where result<T> passes the value (and_then's f returns a result<U>,
+// transform's f a U or nothing). A 0 code from transform_error's f is
+// success, as from any other source. Trivially copyable and destructible.
 //
 // Example:
 //
@@ -252,24 +558,79 @@ class result : private detail::result_storage<T>,
 //     return {};
 //   }
 //   check_port(80).value();  // does not throw
+//   check_port(0).and_then(open_listener);  // open_listener is not called
 template <>
-class result<void> {
+class result<void> : private detail::error_comparisons<result<void>> {
+  template <typename>
+  friend class result;
+
  public:
   typedef void value_type;
+  typedef error_code error_type;
+  template <typename U>
+  using rebind = result<U>;
 
   result() noexcept {}
-  result(error_code code) noexcept : error_(code ? code : error_code()) {}
+  explicit result(in_place_t) noexcept {}
+  constexpr result(error_code code) noexcept : error_(code ? code : error_code()) {}
   template <typename E, typename = typename std::enable_if<detail::is_error_enum<E>::value>::type>
-  result(E e) : result(error_code(make_error_code(e))) {}
+  constexpr result(E e) : result(error_code(make_error_code(e))) {}
 
-  bool has_value() const noexcept { return !error_; }
-  explicit operator bool() const noexcept { return !error_; }
+  void emplace() noexcept { error_ = error_code(); }
+  void swap(result& other) noexcept { std::swap(error_, other.error_); }
+  friend void swap(result& a, result& b) noexcept { a.swap(b); }
+
+  constexpr bool has_value() const noexcept { return !error_; }
+  constexpr explicit operator bool() const noexcept { return !error_; }
   void value() const {
     if (error_) throw system_error(error_);
   }
-  error_code error() const noexcept { return error_; }
+  constexpr error_code error() const noexcept { return error_; }
+  template <typename G = error_code,
+            typename std::enable_if<detail::is_error_source<G>::value, int>::type = 0>
+  error_code error_or(G&& fallback) const {
+    return error_ ? error_ : detail::to_error_code(std::forward<G>(fallback));
+  }
+
+  template <typename F>
+  detail::and_then_result_t<F> and_then(F&& f) const {
+    typedef detail::and_then_result_t<F> next;
+    static_assert(detail::is_result<next>::value, "and_then's function must return a result");
+    if (!error_) return detail::invoke(std::forward<F>(f));
+    return next(error_);
+  }
+  template <typename F>
+  detail::transform_result_t<F> transform(F&& f) const {
+    typedef detail::transform_result_t<F> next;
+    if (!error_) return next(detail::call_tag(), std::forward<F>(f));
+    return next(error_);
+  }
+  template <typename F>
+  detail::or_else_result_t<F> or_else(F&& f) const {
+    static_assert(detail::is_result_of<detail::or_else_result_t<F>, void>::value,
+                  "or_else's function must return a result of the same value type");
+    if (!error_) return result();
+    return detail::invoke(std::forward<F>(f), error());
+  }
+  template <typename F>
+  result transform_error(F&& f) const {
+    static_assert(detail::is_error_source<detail::invoke_result_t<F, error_code>>::value,
+                  "transform_error's function must return an error_code or an errc");
+    if (!error_) return result();
+    return result(detail::invoke(std::forward<F>(f), error()));
+  }
+
+  // Equal when both succeeded or both hold the same error.
+  friend bool operator==(const result& a, const result& b) noexcept { return a.error_ == b.error_; }
+  friend bool operator!=(const result& a, const result& b) noexcept { return !(a == b); }
 
  private:
+  // Success, after calling f; for transform to void.
+  template <typename F, typename... Args>
+  result(detail::call_tag, F&& f, Args&&... args) : error_() {
+    detail::invoke(std::forward<F>(f), std::forward<Args>(args)...);
+  }
+
   error_code error_;
 };
 
@@ -302,181 +663,9 @@ void assign_or_throw(error_code& ec, const result<T>& outcome, const std::string
   assign_or_throw(ec, outcome.error(), context);
 }
 
-// -----------------------------------------------------------------------------
-// Implementation details
-// -----------------------------------------------------------------------------
-
-namespace detail {
-
-inline error_code failure_for(error_code code) noexcept {
-  return code ? code : make_error_code(errc::invalid_argument);
-}
-
-// The value or the error in one piece of storage, with the flag that says
-// which. The union gives the storage T's alignment and the larger size of the
-// two; the active member is always constructed and, for T, destroyed here.
-// Copying, moving and assigning are written for every T; the gates beside it
-// in result<T> delete those that T lacks.
-//
-// Codes travel by value, as the two words they are: handed on by reference,
-// GCC's AddressSanitizer builds lose track of which member is live and warn
-// (-Wmaybe-uninitialized) about reading the value on the dead path.
-template <typename T>
-class result_storage {
-  static_assert(std::is_object<T>::value && !std::is_array<T>::value,
-                "result<T> holds an object: use a pointer or std::reference_wrapper for a "
-                "reference, and a struct or std::array for an array");
-  static_assert(!std::is_const<T>::value && !std::is_volatile<T>::value,
-                "result<T> holds a T that is neither const nor volatile; make the result const");
-  static_assert(!std::is_convertible<const error_code&, T>::value,
-                "result<T> cannot hold a T that an error_code converts to (error_code, result<U>, "
-                "...): `return ec;` would be ambiguous");
-  static_assert(!is_error_source<T>::value,
-                "result<T> cannot hold an errc or a code enumeration: a result made from one "
-                "holds it as the error");
-  static_assert(std::is_nothrow_destructible<T>::value,
-                "result<T> needs T's destructor not to throw");
-
- protected:
-  struct value_tag {};
-
-  template <typename U>
-  result_storage(value_tag, U&& value) : has_value_(true) {
-    construct_value(std::forward<U>(value));
-  }
-  explicit result_storage(error_code failure) noexcept : has_value_(false) {
-    construct_error(failure);
-  }
-
-  result_storage(const result_storage& other) : has_value_(other.has_value_) {
-    if (has_value_) {
-      construct_value(other.value_);
-    } else {
-      construct_error(other.error_);
-    }
-  }
-  result_storage(result_storage&& other) noexcept(std::is_nothrow_move_constructible<T>::value)
-      : has_value_(other.has_value_) {
-    if (has_value_) {
-      construct_value(std::move(other.value_));
-    } else {
-      construct_error(other.error_);
-    }
-  }
-
-  result_storage& operator=(const result_storage& other) {
-    if (other.has_value_) {
-      assign_value(other.value_);
-    } else {
-      assign_error(other.error_);
-    }
-    return *this;
-  }
-  result_storage& operator=(result_storage&& other) noexcept(
-      std::is_nothrow_move_constructible<T>::value&& std::is_nothrow_move_assignable<T>::value) {
-    if (other.has_value_) {
-      assign_value(std::move(other.value_));
-    } else {
-      assign_error(other.error_);
-    }
-    return *this;
-  }
-
-  ~result_storage() {
-    if (has_value_) value_.~T();
-  }
-
-  union {
-    T value_;
-    error_code error_;
-  };
-  bool has_value_;
-
- private:
-  template <typename U>
-  void construct_value(U&& value) {
-    ::new (static_cast<void*>(std::addressof(value_))) T(std::forward<U>(value));
-  }
-  void construct_error(error_code failure) noexcept {
-    ::new (static_cast<void*>(std::addressof(error_))) error_code(failure);
-  }
-
-  template <typename U>
-  void assign_value(U&& value) {
-    if (has_value_) {
-      value_ = std::forward<U>(value);
-      return;
-    }
-    // The error is trivially destructible, so T is built over it directly; if
-    // T's constructor throws, the error is put back.
-    const error_code previous = error_;
-    try {
-      construct_value(std::forward<U>(value));
-    } catch (...) {
-      construct_error(previous);
-      throw;
-    }
-    has_value_ = true;
-  }
-  // By value: `failure` may live inside the value destroyed here.
-  void assign_error(error_code failure) noexcept {
-    if (has_value_) {
-      value_.~T();
-      has_value_ = false;
-    }
-    construct_error(failure);
-  }
-};
-
-// Empty bases that delete one special member each when T lacks it, so that
-// result<T>'s implicit copy and move operations, and the type traits that ask
-// about them, follow T. Allowed gates delete nothing.
-template <bool Allowed>
-struct copy_construct_gate {};
-template <>
-struct copy_construct_gate<false> {
-  copy_construct_gate() = default;
-  copy_construct_gate(const copy_construct_gate&) = delete;
-  copy_construct_gate(copy_construct_gate&&) = default;
-  copy_construct_gate& operator=(const copy_construct_gate&) = default;
-  copy_construct_gate& operator=(copy_construct_gate&&) = default;
-};
-
-template <bool Allowed>
-struct move_construct_gate {};
-template <>
-struct move_construct_gate<false> {
-  move_construct_gate() = default;
-  move_construct_gate(const move_construct_gate&) = default;
-  move_construct_gate(move_construct_gate&&) = delete;
-  move_construct_gate& operator=(const move_construct_gate&) = default;
-  move_construct_gate& operator=(move_construct_gate&&) = default;
-};
-
-template <bool Allowed>
-struct copy_assign_gate {};
-template <>
-struct copy_assign_gate<false> {
-  copy_assign_gate() = default;
-  copy_assign_gate(const copy_assign_gate&) = default;
-  copy_assign_gate(copy_assign_gate&&) = default;
-  copy_assign_gate& operator=(const copy_assign_gate&) = delete;
-  copy_assign_gate& operator=(copy_assign_gate&&) = default;
-};
-
-template <bool Allowed>
-struct move_assign_gate {};
-template <>
-struct move_assign_gate<false> {
-  move_assign_gate() = default;
-  move_assign_gate(const move_assign_gate&) = default;
-  move_assign_gate(move_assign_gate&&) = default;
-  move_assign_gate& operator=(const move_assign_gate&) = default;
-  move_assign_gate& operator=(move_assign_gate&&) = delete;
-};
-
-}  // namespace detail
 }  // namespace system
 }  // namespace vekra
+
+#undef VEKRA_SYSTEM_CONSTEXPR14
 
 #endif  // VEKRA_SYSTEM_RESULT_HPP_

@@ -55,7 +55,7 @@ namespace system {
 //
 // An exception that carries an error_code. `what()` is the context text, a
 // colon and a space, then the code's message ("open settings: Access is
-// denied"); with an empty context it is the message alone. Both are put
+// denied"); with an empty context, or none, it is the message alone. Both are put
 // together when the exception is constructed, so constructing it can throw
 // std::bad_alloc (or whatever the category's `message` throws); copying it
 // cannot.
@@ -64,6 +64,12 @@ namespace system {
 // std::exception for the text.
 //
 // Thread safety: a constructed exception is immutable.
+//
+// Example:
+//
+//   if (std::remove(path) != 0) {
+//     throw vekra::system::system_error(errno, vekra::system::generic_category());
+//   }
 class VEKRA_SYSTEM_VISIBLE system_error : public std::runtime_error {
  public:
   system_error(const error_code& code, const std::string& context)
@@ -72,6 +78,9 @@ class VEKRA_SYSTEM_VISIBLE system_error : public std::runtime_error {
   system_error(const error_code& code, const char* context)
       : system_error(code, context != nullptr ? std::string(context) : std::string()) {}
   explicit system_error(const error_code& code) : system_error(code, std::string()) {}
+  // No context: what() is the message alone, as for system_error(code).
+  system_error(int value, const error_category& category)
+      : system_error(error_code(value, category)) {}
   system_error(int value, const error_category& category, const std::string& context)
       : system_error(error_code(value, category), context) {}
   system_error(int value, const error_category& category, const char* context)

@@ -1,0 +1,565 @@
+// vekra/system/detail/result_storage.hpp
+// -----------------------------------------------------------------------------
+//
+// The machinery behind result.hpp, not for callers: how a result<T> stores its
+// value or error, the layers over that storage that make each copy and move
+// operation trivial exactly when T's is, the gates that delete the ones T
+// lacks, the traits that sort a result's arguments into values and errors, and
+// the call helper of the monadic operations. Include result.hpp instead.
+
+#ifndef VEKRA_SYSTEM_DETAIL_RESULT_STORAGE_HPP_
+#define VEKRA_SYSTEM_DETAIL_RESULT_STORAGE_HPP_
+
+#include <functional>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "vekra/system/errc.hpp"
+#include "vekra/system/error_code.hpp"
+
+namespace vekra {
+namespace system {
+
+template <typename T>
+class result;
+struct in_place_t;
+
+namespace detail {
+
+template <typename X>
+using remove_cvref_t = typename std::remove_cv<typename std::remove_reference<X>::type>::type;
+
+template <typename...>
+struct make_void {
+  typedef void type;
+};
+
+// Conjunction and negation that stop at the first answer, so that a trait
+// further on (is_constructible of T from a result, say) is only asked when
+// it matters.
+template <typename... Conditions>
+struct all_of : std::true_type {};
+template <typename First, typename... Rest>
+struct all_of<First, Rest...>
+    : std::conditional<First::value, all_of<Rest...>, std::false_type>::type {};
+template <typename Condition>
+struct negation : std::integral_constant<bool, !Condition::value> {};
+
+template <typename X>
+struct is_result : std::false_type {};
+template <typename X>
+struct is_result<result<X>> : std::true_type {};
+
+// Whether R is result<T>.
+template <typename R, typename T>
+struct is_result_of : std::false_type {};
+template <typename T>
+struct is_result_of<result<T>, T> : std::true_type {};
+
+// What a result is made from when it is made from an error.
+template <typename U>
+struct is_error_source
+    : std::integral_constant<bool, std::is_convertible<U, error_code>::value ||
+                                       std::is_same<typename std::decay<U>::type, errc>::value> {};
+
+// The enumerations a result accepts as errors: code enumerations, which
+// convert to error_code, and errc, whose make_error_code gives the generic
+// code of the same value.
+template <typename E>
+struct is_error_enum
+    : std::integral_constant<bool, is_error_code_enum<E>::value || std::is_same<E, errc>::value> {};
+
+// What a result<T> is made from when it is made from a value: anything T can
+// be constructed from that is not an error source, the tag or a result<T>.
+// result<bool> takes no result as its value, although bool can be made from
+// one.
+template <typename T, typename U>
+struct is_value_source
+    : all_of<negation<std::is_same<remove_cvref_t<U>, result<T>>>,
+             negation<std::is_same<remove_cvref_t<U>, in_place_t>>, negation<is_error_source<U>>,
+             negation<all_of<std::is_same<T, bool>, is_result<remove_cvref_t<U>>>>,
+             std::is_constructible<T, U>> {};
+
+template <typename T, typename U>
+struct is_constructible_from_result
+    : std::integral_constant<bool, std::is_constructible<T, result<U>&>::value ||
+                                       std::is_constructible<T, const result<U>&>::value ||
+                                       std::is_constructible<T, result<U>>::value ||
+                                       std::is_constructible<T, const result<U>>::value> {};
+
+// Whether a result<T> converts from a result<U> whose value it takes as
+// `Source` (const U& or U): T is made from that, and not from the result
+// itself, which would make "take the value" and "take the result as a value"
+// two meanings of one conversion.
+template <typename T, typename U, typename Source>
+struct is_result_conversion
+    : all_of<
+          negation<std::is_same<T, U>>, negation<std::is_void<U>>, std::is_constructible<T, Source>,
+          negation<all_of<negation<std::is_same<T, bool>>, is_constructible_from_result<T, U>>>> {};
+
+template <typename T, typename U, typename = void>
+struct is_equality_comparable : std::false_type {};
+template <typename T, typename U>
+struct is_equality_comparable<T, U,
+                              typename make_void<decltype(static_cast<bool>(
+                                  std::declval<const T&>() == std::declval<const U&>()))>::type>
+    : std::true_type {};
+
+// What a result<T> compares with as a value: anything T compares equal with
+// that is neither a result nor an error source, which compare as results and
+// as errors.
+template <typename T, typename U>
+struct is_value_comparand : all_of<negation<std::is_void<T>>, negation<is_result<U>>,
+                                   negation<is_error_source<U>>, is_equality_comparable<T, U>> {};
+
+namespace swap_lookup {
+using std::swap;
+
+template <typename T, typename = void>
+struct is_swappable : std::false_type {};
+template <typename T>
+struct is_swappable<
+    T, typename make_void<decltype(swap(std::declval<T&>(), std::declval<T&>()))>::type>
+    : std::true_type {};
+
+template <typename T, bool = is_swappable<T>::value>
+struct is_nothrow_swappable
+    : std::integral_constant<bool, noexcept(swap(std::declval<T&>(), std::declval<T&>()))> {};
+template <typename T>
+struct is_nothrow_swappable<T, false> : std::false_type {};
+}  // namespace swap_lookup
+
+// Two result<T> swap when T is movable and swappable.
+template <typename T>
+struct can_swap : all_of<std::is_move_constructible<T>, swap_lookup::is_swappable<T>> {};
+template <typename T>
+struct is_nothrow_swap
+    : std::integral_constant<bool, std::is_nothrow_move_constructible<T>::value &&
+                                       swap_lookup::is_nothrow_swappable<T>::value> {};
+
+// emplace either builds T in place without throwing, or builds it aside and
+// moves it in without throwing: either way a failure leaves the result as it
+// was.
+template <typename T, typename... Args>
+struct can_emplace
+    : all_of<std::is_constructible<T, Args...>,
+             std::integral_constant<bool, std::is_nothrow_constructible<T, Args...>::value ||
+                                              std::is_nothrow_move_constructible<T>::value>> {};
+
+// The error a result<T> keeps for `code`. A code whose value is 0 says "no
+// error", and a result<T> without a value must still say why it has none.
+constexpr error_code failure_for(error_code code) noexcept {
+  return code ? code : make_error_code(errc::invalid_argument);
+}
+
+// An error source as the code a result holds.
+inline error_code to_error_code(error_code code) noexcept { return code; }
+inline error_code to_error_code(errc e) noexcept { return make_error_code(e); }
+
+// invoke(f, args...): calls f, or applies a pointer to member to an object
+// given as itself, a reference_wrapper or a pointer (smart ones included).
+template <typename X>
+struct is_reference_wrapper : std::false_type {};
+template <typename X>
+struct is_reference_wrapper<std::reference_wrapper<X>> : std::true_type {};
+
+template <typename C, typename O,
+          typename std::enable_if<std::is_base_of<C, remove_cvref_t<O>>::value, int>::type = 0>
+O&& member_owner(O&& owner) noexcept {
+  return std::forward<O>(owner);
+}
+template <typename C, typename O,
+          typename std::enable_if<is_reference_wrapper<remove_cvref_t<O>>::value, int>::type = 0>
+auto member_owner(O&& owner) noexcept -> decltype(owner.get()) {
+  return owner.get();
+}
+template <typename C, typename O,
+          typename std::enable_if<!std::is_base_of<C, remove_cvref_t<O>>::value &&
+                                      !is_reference_wrapper<remove_cvref_t<O>>::value,
+                                  int>::type = 0>
+auto member_owner(O&& owner) -> decltype(*std::forward<O>(owner)) {
+  return *std::forward<O>(owner);
+}
+
+template <typename F, typename... Args>
+auto invoke(F&& f, Args&&... args) -> decltype(std::forward<F>(f)(std::forward<Args>(args)...)) {
+  return std::forward<F>(f)(std::forward<Args>(args)...);
+}
+template <typename M, typename C, typename O, typename... Args,
+          typename std::enable_if<std::is_function<M>::value, int>::type = 0>
+auto invoke(M C::*member, O&& owner, Args&&... args)
+    -> decltype((detail::member_owner<C>(std::forward<O>(owner)).*
+                 member)(std::forward<Args>(args)...)) {
+  return (detail::member_owner<C>(std::forward<O>(owner)).*member)(std::forward<Args>(args)...);
+}
+// A pointer to a data member reads the member, even one of a callable type.
+// (Told apart by M rather than by which expression compiles: i686 GCC lets
+// `object.*member_function` name a method type.)
+template <typename M, typename C, typename O,
+          typename std::enable_if<!std::is_function<M>::value, int>::type = 0>
+auto invoke(M C::*member, O&& owner)
+    -> decltype(detail::member_owner<C>(std::forward<O>(owner)).*member) {
+  return detail::member_owner<C>(std::forward<O>(owner)).*member;
+}
+
+template <typename F, typename... Args>
+using invoke_result_t = decltype(detail::invoke(std::declval<F>(), std::declval<Args>()...));
+
+// The results the monadic operations return, for a function F called with
+// the value (Value..., nothing for result<void>) or with the error. Aliases,
+// so that an overload whose F cannot take that kind of reference to the
+// value drops out rather than failing the call.
+template <typename F, typename... Value>
+using and_then_result_t = remove_cvref_t<invoke_result_t<F, Value...>>;
+template <typename F, typename... Value>
+using transform_result_t = result<typename std::remove_cv<invoke_result_t<F, Value...>>::type>;
+template <typename F>
+using or_else_result_t = remove_cvref_t<invoke_result_t<F, error_code>>;
+
+// Tags for the storage's constructors.
+struct value_tag {};    // the value, from constructor arguments
+struct call_tag {};     // the value, from what a function returns
+struct no_init_tag {};  // neither yet: the constructor's body builds one (until
+                        // then the flag says there is no value to destroy)
+
+// What T must be, checked before anything is built of it.
+template <typename T>
+struct result_value_check {
+  static_assert(std::is_object<T>::value && !std::is_array<T>::value,
+                "result<T> holds an object: use a pointer or std::reference_wrapper for a "
+                "reference, and a struct or std::array for an array");
+  static_assert(!std::is_const<T>::value && !std::is_volatile<T>::value,
+                "result<T> holds a T that is neither const nor volatile; make the result const");
+  static_assert(!std::is_convertible<const error_code&, T>::value,
+                "result<T> cannot hold a T that an error_code converts to (error_code, result<U>, "
+                "...): `return ec;` would be ambiguous");
+  static_assert(!is_error_source<T>::value,
+                "result<T> cannot hold an errc or a code enumeration: a result made from one "
+                "holds it as the error");
+  static_assert(!std::is_same<T, in_place_t>::value, "result<T> cannot hold in_place_t");
+  static_assert(std::is_nothrow_destructible<T>::value,
+                "result<T> needs T's destructor not to throw");
+};
+
+// The value or the error in one piece of storage, with the flag that says
+// which. The union gives the storage T's alignment and the larger size of the
+// two. Without a destructor of its own when T has none, so that a result of a
+// trivially destructible T is one too (and can be a literal type).
+template <typename T, bool = std::is_trivially_destructible<T>::value>
+struct result_storage : result_value_check<T> {
+  template <typename... Args>
+  constexpr explicit result_storage(value_tag, Args&&... args)
+      : value_(std::forward<Args>(args)...), has_value_(true) {}
+  template <typename F, typename... Args>
+  constexpr result_storage(call_tag, F&& f, Args&&... args)
+      : value_(detail::invoke(std::forward<F>(f), std::forward<Args>(args)...)), has_value_(true) {}
+  constexpr explicit result_storage(error_code failure) noexcept
+      : error_(failure), has_value_(false) {}
+  explicit result_storage(no_init_tag) noexcept : has_value_(false) {}
+
+  union {
+    T value_;
+    error_code error_;
+  };
+  bool has_value_;
+};
+
+// The same for a T with a destructor, which runs when the value is there.
+template <typename T>
+struct result_storage<T, false> : result_value_check<T> {
+  template <typename... Args>
+  constexpr explicit result_storage(value_tag, Args&&... args)
+      : value_(std::forward<Args>(args)...), has_value_(true) {}
+  template <typename F, typename... Args>
+  constexpr result_storage(call_tag, F&& f, Args&&... args)
+      : value_(detail::invoke(std::forward<F>(f), std::forward<Args>(args)...)), has_value_(true) {}
+  constexpr explicit result_storage(error_code failure) noexcept
+      : error_(failure), has_value_(false) {}
+  explicit result_storage(no_init_tag) noexcept : has_value_(false) {}
+
+  // Trivial where the union's are, deleted where T's are not trivial: the
+  // layers above write those.
+  result_storage(const result_storage&) = default;
+  result_storage(result_storage&&) = default;
+  result_storage& operator=(const result_storage&) = default;
+  result_storage& operator=(result_storage&&) = default;
+  ~result_storage() {
+    if (has_value_) value_.~T();
+  }
+
+  union {
+    T value_;
+    error_code error_;
+  };
+  bool has_value_;
+};
+
+// The state changes, written once for every T.
+template <typename T>
+struct result_base : result_storage<T> {
+  using result_storage<T>::result_storage;
+
+  // The error; there must be one. Every read of it goes through here. GCC
+  // cannot always follow the flag that guards the read through the union (an
+  // empty T, which writes no byte of the storage, under AddressSanitizer is
+  // the usual case) and warns that the error may be uninitialised; the
+  // warning is silenced for this one read only, never for the caller's code.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+  constexpr error_code stored_error() const noexcept { return this->error_; }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+  // Both build over storage that holds nothing or the error, which needs no
+  // destruction.
+  template <typename... Args>
+  void construct_value(Args&&... args) {
+    ::new (static_cast<void*>(std::addressof(this->value_))) T(std::forward<Args>(args)...);
+    this->has_value_ = true;
+  }
+  void construct_error(error_code failure) noexcept {
+    ::new (static_cast<void*>(std::addressof(this->error_))) error_code(failure);
+    this->has_value_ = false;
+  }
+
+  // From another storage (of this T or another), an lvalue or an rvalue
+  // whose value is then moved.
+  template <typename Other>
+  void construct_from(Other&& other) {
+    if (other.has_value_) {
+      construct_value(std::forward<Other>(other).value_);
+    } else {
+      construct_error(other.stored_error());
+    }
+  }
+  template <typename Other>
+  void assign_from(Other&& other) {
+    if (other.has_value_) {
+      assign_value(std::forward<Other>(other).value_);
+    } else {
+      assign_error(other.stored_error());
+    }
+  }
+
+  template <typename U>
+  void assign_value(U&& value) {
+    if (this->has_value_) {
+      this->value_ = std::forward<U>(value);
+    } else {
+      replace_error(std::forward<U>(value));
+    }
+  }
+  // T is built over the error; if its constructor throws, the error is put
+  // back.
+  template <typename... Args>
+  void replace_error(Args&&... args) {
+    const error_code previous = this->stored_error();
+    try {
+      construct_value(std::forward<Args>(args)...);
+    } catch (...) {
+      construct_error(previous);
+      throw;
+    }
+  }
+  // By value: `failure` may live inside the value destroyed here.
+  void assign_error(error_code failure) noexcept {
+    if (this->has_value_) this->value_.~T();
+    construct_error(failure);
+  }
+
+  // Building T cannot throw here: either the arguments say so, or they are
+  // one T that is moved in (see can_emplace).
+  template <typename... Args>
+  void emplace_value(std::true_type, Args&&... args) noexcept {
+    if (this->has_value_) this->value_.~T();
+    construct_value(std::forward<Args>(args)...);
+  }
+  template <typename... Args>
+  void emplace_value(std::false_type, Args&&... args) {
+    T made(std::forward<Args>(args)...);
+    emplace_value(std::true_type(), std::move(made));
+  }
+
+  void swap_with(result_base& other) noexcept(is_nothrow_swap<T>::value) {
+    if (this->has_value_ && other.has_value_) {
+      using std::swap;
+      swap(this->value_, other.value_);
+    } else if (!this->has_value_ && !other.has_value_) {
+      const error_code failure = this->stored_error();
+      construct_error(other.stored_error());
+      other.construct_error(failure);
+    } else if (this->has_value_) {
+      move_value_into(other);
+    } else {
+      other.move_value_into(*this);
+    }
+  }
+
+ private:
+  // This holds the value and `failed` an error: they trade. If T's move
+  // throws, `failed` keeps its error, and this its value as far as the move
+  // left it.
+  void move_value_into(result_base& failed) noexcept(std::is_nothrow_move_constructible<T>::value) {
+    const error_code failure = failed.stored_error();
+    failed.replace_error(std::move(this->value_));
+    this->value_.~T();
+    construct_error(failure);
+  }
+};
+
+// One layer per copy or move operation: the default, trivial where T's are,
+// or one written with the state changes above. Each layer defaults the
+// operations the others provide.
+template <typename T, bool = std::is_trivially_copy_constructible<T>::value>
+struct result_copy : result_base<T> {
+  using result_base<T>::result_base;
+};
+template <typename T>
+struct result_copy<T, false> : result_base<T> {
+  using result_base<T>::result_base;
+  result_copy(const result_copy& other) noexcept(std::is_nothrow_copy_constructible<T>::value)
+      : result_base<T>(no_init_tag()) {
+    this->construct_from(other);
+  }
+  result_copy(result_copy&&) = default;
+  result_copy& operator=(const result_copy&) = default;
+  result_copy& operator=(result_copy&&) = default;
+};
+
+template <typename T, bool = std::is_trivially_move_constructible<T>::value>
+struct result_move : result_copy<T> {
+  using result_copy<T>::result_copy;
+};
+template <typename T>
+struct result_move<T, false> : result_copy<T> {
+  using result_copy<T>::result_copy;
+  result_move(const result_move&) = default;
+  result_move(result_move&& other) noexcept(std::is_nothrow_move_constructible<T>::value)
+      : result_copy<T>(no_init_tag()) {
+    this->construct_from(std::move(other));
+  }
+  result_move& operator=(const result_move&) = default;
+  result_move& operator=(result_move&&) = default;
+};
+
+// An assignment may destroy one member and construct the other, so it is
+// trivial only where construction and destruction are too.
+template <typename T,
+          bool = std::is_trivially_copy_constructible<T>::value&& std::is_trivially_copy_assignable<
+              T>::value&& std::is_trivially_destructible<T>::value>
+struct result_copy_assign : result_move<T> {
+  using result_move<T>::result_move;
+};
+template <typename T>
+struct result_copy_assign<T, false> : result_move<T> {
+  using result_move<T>::result_move;
+  result_copy_assign(const result_copy_assign&) = default;
+  result_copy_assign(result_copy_assign&&) = default;
+  result_copy_assign& operator=(const result_copy_assign& other) noexcept(
+      std::is_nothrow_copy_constructible<T>::value&& std::is_nothrow_copy_assignable<T>::value) {
+    this->assign_from(other);
+    return *this;
+  }
+  result_copy_assign& operator=(result_copy_assign&&) = default;
+};
+
+template <typename T,
+          bool = std::is_trivially_move_constructible<T>::value&& std::is_trivially_move_assignable<
+              T>::value&& std::is_trivially_destructible<T>::value>
+struct result_move_assign : result_copy_assign<T> {
+  using result_copy_assign<T>::result_copy_assign;
+};
+template <typename T>
+struct result_move_assign<T, false> : result_copy_assign<T> {
+  using result_copy_assign<T>::result_copy_assign;
+  result_move_assign(const result_move_assign&) = default;
+  result_move_assign(result_move_assign&&) = default;
+  result_move_assign& operator=(const result_move_assign&) = default;
+  result_move_assign& operator=(result_move_assign&& other) noexcept(
+      std::is_nothrow_move_constructible<T>::value&& std::is_nothrow_move_assignable<T>::value) {
+    this->assign_from(std::move(other));
+    return *this;
+  }
+};
+
+// Empty bases that delete one special member each when T lacks it, so that
+// result<T>'s implicit copy and move operations, and the type traits that ask
+// about them, follow T. Allowed gates delete nothing.
+template <bool Allowed>
+struct copy_construct_gate {};
+template <>
+struct copy_construct_gate<false> {
+  copy_construct_gate() = default;
+  copy_construct_gate(const copy_construct_gate&) = delete;
+  copy_construct_gate(copy_construct_gate&&) = default;
+  copy_construct_gate& operator=(const copy_construct_gate&) = default;
+  copy_construct_gate& operator=(copy_construct_gate&&) = default;
+};
+
+template <bool Allowed>
+struct move_construct_gate {};
+template <>
+struct move_construct_gate<false> {
+  move_construct_gate() = default;
+  move_construct_gate(const move_construct_gate&) = default;
+  move_construct_gate(move_construct_gate&&) = delete;
+  move_construct_gate& operator=(const move_construct_gate&) = default;
+  move_construct_gate& operator=(move_construct_gate&&) = default;
+};
+
+template <bool Allowed>
+struct copy_assign_gate {};
+template <>
+struct copy_assign_gate<false> {
+  copy_assign_gate() = default;
+  copy_assign_gate(const copy_assign_gate&) = default;
+  copy_assign_gate(copy_assign_gate&&) = default;
+  copy_assign_gate& operator=(const copy_assign_gate&) = delete;
+  copy_assign_gate& operator=(copy_assign_gate&&) = default;
+};
+
+template <bool Allowed>
+struct move_assign_gate {};
+template <>
+struct move_assign_gate<false> {
+  move_assign_gate() = default;
+  move_assign_gate(const move_assign_gate&) = default;
+  move_assign_gate(move_assign_gate&&) = default;
+  move_assign_gate& operator=(const move_assign_gate&) = default;
+  move_assign_gate& operator=(move_assign_gate&&) = delete;
+};
+
+// A result against an error source, for result<T> and result<void> alike:
+// equal when the result holds an error equal to it (errc compares as a
+// condition, by equivalence). Found through the result by argument-dependent
+// lookup.
+template <typename Result>
+struct error_comparisons {
+  template <typename E, typename std::enable_if<is_error_source<E>::value, int>::type = 0>
+  friend bool operator==(const Result& r, const E& error) {
+    return !r.has_value() && r.error() == error;
+  }
+  template <typename E, typename std::enable_if<is_error_source<E>::value, int>::type = 0>
+  friend bool operator==(const E& error, const Result& r) {
+    return r == error;
+  }
+  template <typename E, typename std::enable_if<is_error_source<E>::value, int>::type = 0>
+  friend bool operator!=(const Result& r, const E& error) {
+    return !(r == error);
+  }
+  template <typename E, typename std::enable_if<is_error_source<E>::value, int>::type = 0>
+  friend bool operator!=(const E& error, const Result& r) {
+    return !(r == error);
+  }
+};
+
+}  // namespace detail
+}  // namespace system
+}  // namespace vekra
+
+#endif  // VEKRA_SYSTEM_DETAIL_RESULT_STORAGE_HPP_
