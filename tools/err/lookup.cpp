@@ -1,8 +1,6 @@
 // The name tables, arguments, readings and the search.
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -59,11 +57,13 @@ constexpr std::uint32_t win32_limit = 0xFFFF;
 constexpr std::uint32_t failure_bit = 0x80000000u;
 constexpr unsigned facility_win32 = 7;
 
+// Names are ASCII.
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool same_ignoring_case(const std::string& a, const char* b) {
   std::size_t i = 0;
   for (; i < a.size() && b[i] != '\0'; ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
   }
   return i == a.size() && b[i] == '\0';
 }
