@@ -33,17 +33,28 @@ if(ARCHIVE)
   file(REMOVE_RECURSE ${unpacked})
   file(MAKE_DIRECTORY ${unpacked})
   run(${CMAKE_COMMAND} -E chdir ${unpacked} ${CMAKE_COMMAND} -E tar xf ${ARCHIVE})
-  # The libraries, their headers and package files, and no program of ours.
+  # The libraries, their headers and package files, and of our programs only
+  # vekra-err.
   file(GLOB top RELATIVE ${PREFIX} ${PREFIX}/*)
   list(SORT top)
+  if(NOT EXISTS ${PREFIX}/bin/vekra-err.exe)
+    message(FATAL_ERROR "${ARCHIVE} holds no bin/vekra-err.exe")
+  endif()
   file(GLOB_RECURSE bin RELATIVE ${PREFIX} ${PREFIX}/bin/*)
-  list(FILTER bin EXCLUDE REGEX "^bin/[^/]+\\.dll$")
+  list(FILTER bin EXCLUDE REGEX "^bin/([^/]+\\.dll|vekra-err\\.exe)$")
   file(GLOB_RECURSE lib RELATIVE ${PREFIX} ${PREFIX}/lib/*)
   list(FILTER lib EXCLUDE REGEX "^lib/(lib[^/]+\\.dll\\.a|cmake/vekra/[^/]+\\.cmake|pkgconfig/[^/]+\\.pc)$")
   file(GLOB_RECURSE share RELATIVE ${PREFIX} ${PREFIX}/share/*)
   list(FILTER share EXCLUDE REGEX "^share/licenses/[^/]+/[^/]+$")
   if(NOT top STREQUAL "BUILDINFO.txt;LICENSE;README.txt;bin;include;lib;share" OR bin OR lib OR share)
     message(FATAL_ERROR "${ARCHIVE} holds more or less than the package: ${top} ${bin} ${lib} ${share}")
+  endif()
+  # The archive's stripped vekra-err runs with only its bin/ for DLLs.
+  set(ENV{VEKRA_WINEPATH} "")
+  execute_process(COMMAND ${EMULATOR} ${PREFIX}/bin/vekra-err.exe 0x80070005
+    OUTPUT_VARIABLE said RESULT_VARIABLE result)
+  if(NOT result EQUAL 0 OR NOT said MATCHES "E_ACCESSDENIED")
+    message(FATAL_ERROR "the archive's vekra-err.exe failed (${result}): ${said}")
   endif()
 endif()
 

@@ -28,6 +28,31 @@ function(vekra_target_warnings target)
   endif()
 endfunction()
 
+# vekra_map_build_paths(<target>): what the release archives ship names no
+# folder of the build machine: debug info and file names point into one fixed
+# source root (in a debugger, substitute your checkout for it). The later map
+# wins, so a build folder inside the source tree keeps its own.
+function(vekra_map_build_paths target)
+  set(root /usr/src/vekra-${PROJECT_VERSION})
+  target_compile_options(${target} PRIVATE
+    -ffile-prefix-map=${PROJECT_SOURCE_DIR}=${root}
+    -ffile-prefix-map=${PROJECT_BINARY_DIR}=${root}/build)
+endfunction()
+
+# vekra_windows_module(<target> <internal name> <file name> <description> <VFT_DLL|VFT_APP>):
+# what every Windows module we ship has: build paths mapped, no PE time stamp,
+# and a version resource.
+function(vekra_windows_module target internal file description type)
+  vekra_map_build_paths(${target})
+  target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
+  set(VEKRA_RC_NAME ${internal})
+  set(VEKRA_RC_FILE ${file})
+  set(VEKRA_RC_DESCRIPTION "${description}")
+  set(VEKRA_RC_FILETYPE ${type})
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc @ONLY)
+  target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+endfunction()
+
 # vekra_shared_library(<target> <name> <description> <sources>...): the shared
 # library itself, with vekra_<name>'s export list, visibility and version
 # resource.
@@ -46,23 +71,10 @@ function(vekra_shared_library target name description)
   vekra_target_warnings(${target})
 
   if(WIN32)
-    # What the release archives ship names no folder of the build machine:
-    # debug info and file names point into one fixed source root (in a
-    # debugger, substitute your checkout for it). The later map wins, so a
-    # build folder inside the source tree keeps its own.
-    set(root /usr/src/vekra-${PROJECT_VERSION})
-    target_compile_options(${target} PRIVATE
-      -ffile-prefix-map=${PROJECT_SOURCE_DIR}=${root}
-      -ffile-prefix-map=${PROJECT_BINARY_DIR}=${root}/build)
     # vekra_system.dll rather than libvekra_system.dll: the name callers load.
     set_target_properties(${target} PROPERTIES PREFIX "")
     target_sources(${target} PRIVATE ${src}/vekra_${name}.def)
-    target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
-    set(VEKRA_RC_NAME vekra_${name})
-    set(VEKRA_RC_FILE ${target}.dll)
-    set(VEKRA_RC_DESCRIPTION "${description}")
-    configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc @ONLY)
-    target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+    vekra_windows_module(${target} vekra_${name} ${target}.dll "${description}" VFT_DLL)
   else()
     # Calls inside the library to its own exports bind directly, as on Windows,
     # so they can be inlined.

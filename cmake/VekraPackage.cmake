@@ -1,10 +1,11 @@
 # Release archives for Windows: `cmake --build <build> --target package`
 # writes vekra-<version>-win32.zip (or -win64.zip) into the build folder, with
 # vekra-<version>-win32-debug.zip and SHA256SUMS beside it. An archive holds
-# the install tree and nothing else: bin/ (our DLLs and the GCC runtime DLLs
-# they import, all stripped), include/, lib/, share/licenses/, LICENSE, a
-# README for it and the build manifest BUILDINFO.txt. The debug archive holds
-# our DLLs' debug info, bin/<dll>.debug, to unpack on top of it.
+# the install tree and nothing else: bin/ (our DLLs, vekra-err.exe and the GCC
+# runtime DLLs they import, all stripped), include/, lib/, share/licenses/,
+# LICENSE, a README for it and the build manifest BUILDINFO.txt. The debug
+# archive holds our modules' debug info, bin/<module>.debug, to unpack on top
+# of it.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(VEKRA_ARCHIVE_BITS 64)
 else()
@@ -29,21 +30,26 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 if(NOT CMAKE_OBJCOPY)
   message(FATAL_ERROR "vekra: the release archives need the toolchain's objcopy")
 endif()
-set(VEKRA_ARCHIVE_OWN_DLLS "")
+set(VEKRA_ARCHIVE_OWN_TARGETS "")
 foreach(component ${VEKRA_COMPONENTS})
-  list(APPEND VEKRA_ARCHIVE_OWN_DLLS $<TARGET_FILE_NAME:vekra_${component}>)
+  list(APPEND VEKRA_ARCHIVE_OWN_TARGETS vekra_${component})
+endforeach()
+if(TARGET vekra-err)
+  list(APPEND VEKRA_ARCHIVE_OWN_TARGETS vekra-err)
+endif()
+set(VEKRA_ARCHIVE_OWN_MODULES "")
+foreach(target ${VEKRA_ARCHIVE_OWN_TARGETS})
+  list(APPEND VEKRA_ARCHIVE_OWN_MODULES $<TARGET_FILE_NAME:${target}>)
 endforeach()
 # The packing command without its output folder (tests pack elsewhere).
 set(VEKRA_PACK_COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/pack_release.py
   --cmake ${CMAKE_COMMAND} --build ${PROJECT_BINARY_DIR} --source ${PROJECT_SOURCE_DIR}
   --name ${VEKRA_ARCHIVE_NAME} --objcopy ${CMAKE_OBJCOPY}
-  --manifest ${PROJECT_BINARY_DIR}/BUILDINFO.txt.in --own ${VEKRA_ARCHIVE_OWN_DLLS})
+  --manifest ${PROJECT_BINARY_DIR}/BUILDINFO.txt.in --own ${VEKRA_ARCHIVE_OWN_MODULES})
 # CPack's configuration, left in a build folder from before, reserves the name.
 file(REMOVE ${PROJECT_BINARY_DIR}/CPackConfig.cmake ${PROJECT_BINARY_DIR}/CPackSourceConfig.cmake)
 add_custom_target(package
   COMMAND ${VEKRA_PACK_COMMAND} --output ${PROJECT_BINARY_DIR}
   COMMENT "Packing ${VEKRA_ARCHIVE_NAME}.zip and ${VEKRA_ARCHIVE_NAME}-debug.zip"
   VERBATIM USES_TERMINAL)
-foreach(component ${VEKRA_COMPONENTS})
-  add_dependencies(package vekra_${component})
-endforeach()
+add_dependencies(package ${VEKRA_ARCHIVE_OWN_TARGETS})

@@ -4,11 +4,11 @@
   pack_release.py --cmake <cmake> --build <build folder> --source <source tree>
                   --output <folder> --name vekra-<version>-win<bits>
                   --objcopy <objcopy> --manifest <BUILDINFO.txt template>
-                  --own <our DLL>...
+                  --own <our DLL or program>...
 
-Installs the build into a fresh staging folder, strips every DLL (our own
-keep their debug info in <dll>.debug files, found again through a debug
-link), adds the build manifest, and writes <name>.zip, <name>-debug.zip and
+Installs the build into a fresh staging folder, strips every DLL and program
+(our own keep their debug info in <module>.debug files, found again through a
+debug link), adds the build manifest, and writes <name>.zip, <name>-debug.zip and
 SHA256SUMS into the output folder. The same commit gives the same bytes: the
 archives hold their entries in sorted order, all dated from the commit (or
 from SOURCE_DATE_EPOCH), with fixed permissions.
@@ -68,19 +68,19 @@ def objcopy(tool, args, source):
     subprocess.run([tool, *args], check=True, env=env)
 
 
-def strip_dlls(bin_dir, debug_dir, own, tool):
-    dlls = sorted(name for name in os.listdir(bin_dir) if name.lower().endswith(".dll"))
-    missing = sorted(set(own) - set(dlls))
+def strip_modules(bin_dir, debug_dir, own, tool):
+    modules = sorted(name for name in os.listdir(bin_dir) if name.lower().endswith((".dll", ".exe")))
+    missing = sorted(set(own) - set(modules))
     if missing:
         fail(f"the install tree has no {', '.join(missing)}")
-    for name in dlls:
-        dll = os.path.join(bin_dir, name)
+    for name in modules:
+        module = os.path.join(bin_dir, name)
         if name in own:
             debug = os.path.join(debug_dir, name + ".debug")
-            objcopy(tool, ["--only-keep-debug", dll, debug], dll)
-            objcopy(tool, ["--strip-all", f"--add-gnu-debuglink={debug}", dll], dll)
+            objcopy(tool, ["--only-keep-debug", module, debug], module)
+            objcopy(tool, ["--strip-all", f"--add-gnu-debuglink={debug}", module], module)
         else:
-            objcopy(tool, ["--strip-all", dll], dll)
+            objcopy(tool, ["--strip-all", module], module)
 
 
 def write_manifest(template, path, commit, epoch):
@@ -140,7 +140,7 @@ def main():
         env = {k: v for k, v in os.environ.items() if k != "DESTDIR"}
         subprocess.run([args.cmake, "--install", args.build, "--prefix", tree],
                        check=True, env=env, stdout=subprocess.DEVNULL)
-        strip_dlls(os.path.join(tree, "bin"), debug_bin, args.own, args.objcopy)
+        strip_modules(os.path.join(tree, "bin"), debug_bin, args.own, args.objcopy)
         write_manifest(args.manifest, os.path.join(tree, "BUILDINFO.txt"), commit, epoch)
 
         archives = [args.name + ".zip", args.name + "-debug.zip"]

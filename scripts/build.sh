@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds both libraries for every target, installs them into install/host,
-# install/mingw32, install/mingw64 and install/aarch64, then builds the example
-# program examples/typical_request against each installed tree and runs it:
+# Builds both libraries and vekra-err for every target, installs them into
+# install/host, install/mingw32, install/mingw64 and install/aarch64, then
+# builds the example program examples/typical_request against each installed
+# tree and runs it, and the installed vekra-err too:
 # natively, under Wine of the matching width with nothing but the installed
 # bin/ to find its DLLs in, and under qemu-user. For each Windows target it
 # also makes the release archives, build/<preset>/vekra-<version>-win32.zip
@@ -35,15 +36,18 @@ for preset in host mingw32 mingw64 aarch64; do
   cmake --build "$example" >/dev/null
   cmake --install "$example" >/dev/null
 
-  echo "== $preset: install/$preset/bin/typical_request"
+  echo "== $preset: install/$preset/bin/typical_request, then vekra-err 0x80070005"
   if [[ "$preset" == mingw* ]]; then
     wine_start "$root/build/$preset/wineprefix" "win${preset#mingw}"
     VEKRA_WINEPATH="" "$root/build/$preset/wine-run" "$prefix/bin/typical_request.exe"
+    VEKRA_WINEPATH="" "$root/build/$preset/wine-run" "$prefix/bin/vekra-err.exe" 0x80070005
     wine_stop
   elif [ "$preset" = aarch64 ]; then
     qemu-aarch64 -L /usr/aarch64-linux-gnu "$prefix/bin/typical_request"
+    qemu-aarch64 -L /usr/aarch64-linux-gnu "$prefix/bin/vekra-err" 0x80070005
   else
     "$prefix/bin/typical_request"
+    "$prefix/bin/vekra-err" 0x80070005
   fi
 done
 

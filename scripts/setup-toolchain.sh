@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang googletest libfmt-dev
           g++-mingw-w64-i686-posix binutils-mingw-w64-i686
-          g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+          g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-common
           wine wine32:i386 wine64
           g++-aarch64-linux-gnu qemu-user
           dpkg-dev python3 gnuplot-nox valgrind abigail-tools locales)

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Checks the release archives that the packing step wrote into one folder.
 
-  check_archive.py contents  <objdump> <folder> <name> <source tree> <own DLL>...
+  check_archive.py contents  <objdump> <folder> <name> <source tree> <own module>...
   check_archive.py symbolise <objdump> <addr2line> <folder> <name>
 
 contents: SHA256SUMS matches both archives; the main archive is small, its
-entries sorted and dated alike; every DLL is stripped, ours carry a debug link
-to <dll>.debug, no PE time stamp and the licence holder in their version
-resource; the licence texts and the build manifest are there; the debug
-archive holds one <dll>.debug per DLL of ours and nothing else. The manifest
+entries sorted and dated alike; bin/ holds our modules (DLLs and vekra-err.exe)
+and the runtime DLLs the manifest names, nothing else; every module is
+stripped, ours carry a debug link to <module>.debug, no PE time stamp and the
+licence holder in their version resource; the licence texts and the build
+manifest are there; the debug archive holds one <module>.debug per module of
+ours and nothing else. The manifest
 must name the source tree's commit.
 symbolise: an address in vekra_system.dll resolves to error_code.cpp through
 the separate debug file, and to nothing without it.
@@ -74,7 +76,7 @@ def check_contents(objdump, folder, name, source, own):
 
     with tempfile.TemporaryDirectory() as scratch:
         for entry in names:
-            if not entry.endswith(".dll"):
+            if not entry.endswith((".dll", ".exe")):
                 continue
             dll = os.path.basename(entry)
             path = os.path.join(scratch, dll)
@@ -115,6 +117,10 @@ def check_contents(objdump, folder, name, source, own):
         if entry.startswith(top + "bin/") and dll.endswith(".dll") and dll not in own:
             check(re.search(rf"^  {re.escape(dll)}: \S+ \S+$", manifest, re.M),
                   f"the manifest gives no package version of {dll}")
+
+    in_bin = sorted(n[len(top + "bin/"):] for n in names if n.startswith(top + "bin/") and not n.endswith("/"))
+    runtime = re.findall(r"^  (\S+\.dll): ", manifest, re.M)
+    check(in_bin == sorted(set(own) | set(runtime)), f"bin/ holds {in_bin}, not our {sorted(own)} and {runtime}")
 
     debug_names = [n for n in zipfile.ZipFile(debug_path).namelist() if not n.endswith("/")]
     expected = sorted(f"{top}bin/{dll}.debug" for dll in own)

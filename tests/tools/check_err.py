@@ -1,0 +1,269 @@
+#!/usr/bin/env python3
+"""Runs vekra-err on a table of inputs and checks what it prints and returns.
+
+  check_err.py <posix|windows> <version> [--russian] <runner>... <vekra-err>
+
+Every case runs the real program (through Wine or qemu where <runner> says
+so); JSON output is read with Python's json module. The texts of Windows
+depend on the system: on posix the program must say it has none, on Windows
+the text output must show what the JSON output says, and a few of Wine's own
+are pinned. --russian runs the cases for a Russian locale instead (Wine in
+ru_RU.UTF-8): texts in Russian by default and in English with --lang en, and
+a search for Cyrillic words in any case.
+"""
+import json
+import subprocess
+import sys
+
+platform, version = sys.argv[1], sys.argv[2]
+russian = sys.argv[3] == "--russian"
+command = sys.argv[4:] if russian else sys.argv[3:]
+windows = platform == "windows"
+failures = []
+
+# errno values and the C runtime's texts differ between glibc and msvcrt.
+ERRNO = {"EACCES": 13, "EIO": 5, "ENOENT": 2, "ECONNRESET": 108 if windows else 104,
+         "EAGAIN": 11}
+STRERROR = {"EACCES": "Permission denied", "EIO": "Input/output error",
+            "ECONNRESET": "Unknown error" if windows else "Connection reset by peer"}
+NO_TEXT = "(not available: Windows texts exist only on Windows)"
+
+
+def run(*arguments):
+    result = subprocess.run(command + list(arguments), capture_output=True, timeout=60)
+    return result.returncode, result.stdout.decode("utf-8"), result.stderr.decode("utf-8")
+
+
+def check(condition, case, message):
+    if not condition:
+        failures.append(f"{' '.join(case)}: {message}")
+    return condition
+
+
+def run_json(*arguments, status=0):
+    code, out, err = run("--json", *arguments)
+    case = ("--json",) + arguments
+    check(code == status, case, f"exit status {code}, not {status}; stderr: {err}")
+    try:
+        return json.loads(out)
+    except ValueError as error:
+        check(False, case, f"not JSON ({error}): {out!r}")
+        return []
+
+
+def expect_text(arguments, expected, status=0, stderr=""):
+    code, out, err = run(*arguments)
+    check(code == status, arguments, f"exit status {code}, not {status}")
+    check(out == expected, arguments, f"printed\n{out}\ninstead of\n{expected}")
+    check(err == stderr, arguments, f"said on stderr\n{err}\ninstead of\n{stderr}")
+
+
+def kinds(document):
+    return [(r.get("argument"), r["kind"], r["value"]) for r in document]
+
+
+def texts_by_value(document):
+    """What the JSON says the system's text of each Windows value is."""
+    found = {}
+    for r in document:
+        for reading in (r, r.get("carries") or {}):
+            if reading.get("kind") in ("windows", "hresult"):
+                found[reading["value"]] = reading["text"]
+    return found
+
+
+def text_line(texts, value):
+    if not windows:
+        return NO_TEXT
+    return texts.get(value) or "(none: the system has no text for it)"
+
+
+def condition(name):
+    return {"value": ERRNO[name], "names": [name], "errc": [ERRC[name]], "text": STRERROR[name]}
+
+
+ERRC = {"EACCES": "permission_denied", "EIO": "io_error", "ECONNRESET": "connection_reset"}
+
+
+def check_one_code_every_reading():
+    """A number read every way it can be, in text and JSON alike."""
+    arguments = ("5", "0x80070005")
+    document = run_json(*arguments)
+    texts = texts_by_value(document)
+    denied = condition("EACCES")
+    windows_5 = {"kind": "windows", "value": 5, "hex": "0x00000005", "names": ["ERROR_ACCESS_DENIED"],
+                 "text": texts.get(5) if windows else None, "condition": denied}
+    expected = [
+        dict(argument="5", **windows_5),
+        {"argument": "5", "kind": "errno", "value": 5, "hex": "0x00000005", "names": ["EIO"],
+         "errc": ["io_error"], "text": STRERROR["EIO"]},
+        {"argument": "0x80070005", "kind": "hresult", "value": -2147024891, "hex": "0x80070005",
+         "names": ["E_ACCESSDENIED"], "text": texts.get(-2147024891) if windows else None,
+         "severity": 1, "facility": {"value": 7, "names": ["FACILITY_WIN32"]}, "code": 5,
+         "reserved": False, "customer": False, "condition": denied, "carries": windows_5},
+    ]
+    check(document == expected, arguments, f"JSON\n{document}\ninstead of\n{expected}")
+    if windows:
+        check(texts.get(5), arguments, "no system text for code 5")
+    access = f"errno 13 (EACCES, permission_denied): {STRERROR['EACCES']}"
+    expect_text(arguments, f"""5: Windows error code 5 (0x00000005)
+  names      ERROR_ACCESS_DENIED
+  text       {text_line(texts, 5)}
+  condition  {access}
+
+5: errno value 5 (0x00000005)
+  names      EIO
+  errc       io_error
+  text       {STRERROR['EIO']}
+
+0x80070005: HRESULT -2147024891 (0x80070005)
+  names      E_ACCESSDENIED
+  text       {text_line(texts, -2147024891)}
+  severity   1 (failure)
+  facility   7 (FACILITY_WIN32)
+  code       5 (0x0005)
+  condition  {access}
+  carries the Windows error code 5 (0x00000005)
+    names      ERROR_ACCESS_DENIED
+    text       {text_line(texts, 5)}
+    condition  {access}
+""")
+
+
+def check_names_and_numbers():
+    """Names in any case ask for their own kind; numbers for every kind there is."""
+    arguments = ("-2147024891", "error_access_denied", "E_ACCESSDENIED", "WSAECONNRESET", "eacces",
+                 "Permission_Denied", "0", "0x80090300", "11", "ECONNRESET")
+    document = run_json(*arguments)
+    wait = [("11", "windows", 11), ("11", "errno", 11)]
+    expected = [("-2147024891", "hresult", -2147024891), ("error_access_denied", "windows", 5),
+                ("E_ACCESSDENIED", "hresult", -2147024891), ("WSAECONNRESET", "windows", 10054),
+                ("eacces", "errno", 13), ("Permission_Denied", "errno", 13), ("0", "windows", 0),
+                ("0", "hresult", 0), ("0x80090300", "hresult", -2146893056), *wait,
+                ("ECONNRESET", "errno", ERRNO["ECONNRESET"])]
+    check(kinds(document) == expected, arguments, f"readings {kinds(document)}, not {expected}")
+    by = {(r["argument"], r["kind"]): r for r in document}
+
+    def names(argument, kind, field="names"):
+        return by.get((argument, kind), {}).get(field)
+
+    # Every name of a value, in the header's order.
+    check(names("0", "windows")[:2] == ["ERROR_SUCCESS", "NO_ERROR"], arguments, names("0", "windows"))
+    check(names("0", "hresult") == ["SEC_E_OK", "S_OK"], arguments, names("0", "hresult"))
+    check(names("0x80090300", "hresult", "facility") == {"value": 9, "names": ["FACILITY_SSPI", "FACILITY_SECURITY"]},
+          arguments, names("0x80090300", "hresult", "facility"))
+    errno_11 = ["EAGAIN"] if windows else ["EAGAIN", "EWOULDBLOCK"]
+    check(names("11", "errno") == errno_11, arguments, f"errno 11 is {names('11', 'errno')}, not {errno_11}")
+    check(names("WSAECONNRESET", "windows", "condition") == condition("ECONNRESET"), arguments,
+          names("WSAECONNRESET", "windows", "condition"))
+    check(by[("0", "windows")]["condition"]["value"] == 0, arguments, "0 is not errno 0")
+
+
+def check_hresult_bits():
+    """Bits 29 and 30 do not stop a FACILITY_WIN32 failure from carrying its code; the NT bit,
+    a success or another facility does. What it carries is what the library maps."""
+    cases = {"0xC0070005": (True, False, 7, 5), "0xA0070005": (False, True, 7, 5),
+             "0x90070005": (False, False, 0x1007, None), "0x00070005": (False, False, 7, None),
+             "0x80040005": (False, False, 4, None)}
+    document = run_json(*cases)
+    check(len(document) == len(cases), tuple(cases), f"{len(document)} readings, not {len(cases)}")
+    for r in document:
+        reserved, customer, facility, carried = cases[r["argument"]]
+        got = (r["reserved"], r["customer"], r["facility"]["value"], (r["carries"] or {}).get("value"))
+        check(got == (reserved, customer, facility, carried), (r["argument"],), f"read as {got}")
+        mapped = r["condition"] and r["condition"]["names"]
+        check(mapped == (["EACCES"] if carried else None), (r["argument"],), f"condition {r['condition']}")
+
+
+def check_no_reading():
+    """A value without a reading fails alone: the others still print, exit status 1."""
+    arguments = ("eio", "65535", "0x7FFF0000")
+    why = "no reading (no Windows code with a name, text or portable condition, no HRESULT, no errno value)"
+    stderr = f"vekra-err: '65535': {why}\nvekra-err: '0x7FFF0000': {why}\n"
+    expect_text(arguments, f"""eio: errno value 5 (0x00000005)
+  names      EIO
+  errc       io_error
+  text       {STRERROR['EIO']}
+""", status=1, stderr=stderr)
+    check(kinds(run_json(*arguments, status=1)) == [("eio", "errno", 5)], arguments, "JSON readings")
+
+
+def check_bad_input():
+    """Arguments that are no code: one line each, nothing on stdout, exit status 2."""
+    bad = {"12x": "not a number", "0x": "not a number",
+           "0xG": "not a number (hexadecimal digits after 0x)",
+           "4294967296": "out of the 32-bit range (-2147483648 to 4294967295, or 0x0 to 0xFFFFFFFF)",
+           "-2147483649": "out of the 32-bit range (-2147483648 to 4294967295, or 0x0 to 0xFFFFFFFF)",
+           "NO_SUCH_NAME": "unknown name (not a Windows, HRESULT or errno name)"}
+    stderr = "".join(f"vekra-err: '{argument}': {why}\n" for argument, why in bad.items())
+    expect_text(("5",) + tuple(bad) + ("0x80070005",), "", status=2, stderr=stderr)
+    # The limits themselves are values.
+    code, out, _ = run("4294967295", "-2147483648", "0xffffffff")
+    check(code == 0 and out.count("HRESULT -1 (0xFFFFFFFF)") == 2 and "HRESULT -2147483648 (0x80000000)" in out,
+          ("limits",), out)
+
+
+def check_usage():
+    see = " (see vekra-err --help)\n"
+    for arguments, message in [((), "no code given"), (("--bogus", "5"), "unknown option '--bogus'"),
+                               (("5", "--lang"), "--lang needs a language"),
+                               (("--lang", "xx", "5"), "--lang 'xx': not a language"),
+                               (("--lang=0x10000", "5"), "--lang '0x10000': not a language"),
+                               (("--search",), "--search needs at least one word")]:
+        expect_text(arguments, "", status=2, stderr="vekra-err: " + message + see)
+    code, out, err = run("--help")
+    check(code == 0 and out.startswith("Usage: vekra-err") and "--search" in out and not err, ("--help",), out)
+    expect_text(("5", "--version"), f"vekra-err {version}\n")
+    expect_text(("--", "--json"), "", status=2,
+                stderr="vekra-err: '--json': unknown name (not a Windows, HRESULT or errno name)\n")
+    code, out, _ = run("-5", "--", "-0x5")
+    check(code == 0 and out.count("HRESULT -5 (0xFFFFFFFB)") == 2, ("-5", "--", "-0x5"), out)
+
+
+def check_search():
+    code, out, _ = run("--search", "ACCESS", "denied")
+    lines = out.splitlines()
+    check(code == 0 and lines and lines[0].startswith("5 (0x00000005) Windows error code ERROR_ACCESS_DENIED"),
+          ("--search",), out)
+    check(any(line.startswith("-2147024891 (0x80070005) HRESULT E_ACCESSDENIED") for line in lines),
+          ("--search",), out)
+    document = run_json("--search", "permission_denied")
+    check([(r["kind"], r["value"]) for r in document] == [("errno", 13)], ("--search", "permission_denied"),
+          document)
+    expect_text(("--search", "access", "zzqqzz"), "", status=1, stderr="vekra-err: no code matches\n")
+    check(run_json("--search", "zzqqzz", status=1) == [], ("--search", "zzqqzz"), "not []")
+
+
+def check_languages():
+    """--lang en gives English texts; elsewhere than Windows it changes nothing."""
+    english = run_json("--lang", "en", "2", "ERROR_ACCESS_DENIED")
+    default = run_json("2", "ERROR_ACCESS_DENIED")
+    if windows:
+        check(english == default, ("--lang", "en"), f"{english} differs from {default} in an English locale")
+        check(english[0]["text"] == "File not found", ("--lang", "en"), english[0]["text"])
+    else:
+        check(english == default, ("--lang", "en"), "a language changes what posix prints")
+
+
+def check_russian():
+    document = run_json("2", "ERROR_FILE_NOT_FOUND")
+    check(document[0]["text"] == "Файл не найден", ("2",), document[0]["text"])
+    code, out, _ = run("2")
+    check(code == 0 and "  text       Файл не найден\n" in out, ("2",), out)
+    english = run_json("--lang", "en", "2")
+    check(english[0]["text"] == "File not found", ("--lang", "en", "2"), english[0]["text"])
+    for word in ("файл", "ФАЙЛ", "не НАЙДЕН"):
+        code, out, _ = run("--search", *word.split())
+        check(code == 0 and "2 (0x00000002) Windows error code ERROR_FILE_NOT_FOUND: Файл не найден\n" in out,
+              ("--search", word), out)
+
+
+checks = [check_russian] if russian else [check_one_code_every_reading, check_names_and_numbers,
+                                          check_hresult_bits, check_no_reading, check_bad_input,
+                                          check_usage, check_search, check_languages]
+for each in checks:
+    each()
+for failure in failures:
+    print("FAIL:", failure)
+print(f"{len(checks)} groups of cases: {'failed' if failures else 'passed'}")
+sys.exit(1 if failures else 0)

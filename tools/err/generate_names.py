@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""Writes vekra-err's table of Windows error names from MinGW-w64's winerror.h.
+
+  generate_names.py [--header <winerror.h>] [--output <file>] [--check]
+
+Without --header the header is looked for where Debian's mingw-w64-common
+puts it, then where the cross compilers' own include folders are. The output
+(default: winerror_names.inc beside this script) is committed, so that a build
+needs no Windows headers; --check compares instead of writing and fails when
+the committed table differs from what the header gives.
+
+Every object-like macro of the header whose value is a constant becomes a row,
+kind and value: Win32 codes (values up to 0xFFFF written as plain numbers),
+HRESULTs (written through an HRESULT cast, or wider than 16 bits) and the
+facility numbers. Range markers (*_FIRST, *_LAST, *_BASE, DNS_ERROR_MASK) and the
+header's own bookkeeping name no code and are left out.
+"""
+import argparse
+import glob
+import os
+import re
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DEFAULT_OUTPUT = os.path.join(HERE, "winerror_names.inc")
+SEARCH = ["/usr/share/mingw-w64/include/winerror.h",
+          "/usr/x86_64-w64-mingw32/include/winerror.h",
+          "/usr/i686-w64-mingw32/include/winerror.h",
+          "/usr/local/share/mingw-w64/include/winerror.h"]
+PROVENANCE = "// From MinGW-w64's winerror.h"
+
+DEFINE = re.compile(r"^\s*#\s*define\s+([A-Za-z_][A-Za-z0-9_]*)(\(?)\s*(.*?)\s*(?:/\*.*)?$")
+NOT_CODES = re.compile(r"^(_|SEVERITY_)|_(FIRST|LAST|BASE)$|^(DNS_ERROR_MASK|FACILITY_NT_BIT)$")
+HRESULT_CAST = re.compile(r"_HRESULT_TYPEDEF_|\(\s*(HRESULT|SCODE)\s*\)")
+
+
+def find_header():
+    for path in SEARCH:
+        if os.path.isfile(path):
+            return path
+    for path in sorted(glob.glob("/usr/*-w64-mingw32/include/winerror.h")):
+        return path
+    sys.exit("generate_names: no winerror.h found (install mingw-w64-common, or pass --header)")
+
+
+def debian_package(path):
+    """'mingw-w64-common 10.0.0-3' for a file a Debian package ships, else ''."""
+    try:
+        owner = subprocess.run(["dpkg-query", "-S", os.path.realpath(path)],
+                               capture_output=True, text=True).stdout
+        package = owner.split(":")[0].strip()
+        version = subprocess.run(["dpkg-query", "-W", "-f=${Version}", package],
+                                 capture_output=True, text=True).stdout.strip()
+        return f"{package} {version}" if package and version else ""
+    except OSError:
+        return ""
+
+
+def evaluate(text, definitions, seen=()):
+    """The value of a macro body, or None when it is no integer constant."""
+    text = re.sub(r"_HRESULT_TYPEDEF_|__MSABI_LONG", "", text)
+    text = re.sub(r"\(\s*(HRESULT|SCODE|DWORD|LONG)\s*\)", "", text)
+    wrapped = re.fullmatch(r"\(*\s*HRESULT_FROM_WIN32\s*\((.*)\)\s*\)*", text)
+    if wrapped:
+        code = evaluate(wrapped.group(1), definitions, seen)
+        if code is None:
+            return None
+        return code if code <= 0 else (code & 0xFFFF) | 0x80070000
+
+    def name(match):
+        word = match.group(0)
+        if word in seen or word not in definitions:
+            raise ValueError(word)
+        value = evaluate(definitions[word], definitions, seen + (word,))
+        if value is None:
+            raise ValueError(word)
+        return str(value)
+
+    try:
+        text = re.sub(r"\b(0[xX][0-9A-Fa-f]+|[0-9]+)[uUlL]*\b", lambda m: str(int(m.group(1), 0)), text)
+        text = re.sub(r"\b[A-Za-z_][A-Za-z0-9_]*\b", name, text)
+    except ValueError:
+        return None
+    if not text.strip() or not re.fullmatch(r"[0-9\s()+|<-]*", text):
+        return None
+    return eval(text, {"__builtins__": {}}) & 0xFFFFFFFF  # digits and operators only
+
+
+def read_rows(header):
+    definitions = {}
+    order = []
+    with open(header, encoding="latin-1") as f:
+        for line in f:
+            match = DEFINE.match(line)
+            if match and not match.group(2):
+                definitions[match.group(1)] = match.group(3)
+                order.append(match.group(1))
+    codes, facilities = [], []
+    for position, name in enumerate(order):
+        if NOT_CODES.search(name):
+            continue
+        value = evaluate(definitions[name], definitions)
+        if value is None:
+            continue
+        if name.startswith("FACILITY_"):
+            facilities.append((value, position, name))
+            continue
+        body = definitions[name]
+        # An alias is the kind of what it names.
+        while re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", body) and body in definitions:
+            body = definitions[body]
+        hresult = HRESULT_CAST.search(body) or "HRESULT_FROM_WIN32" in body or value > 0xFFFF
+        codes.append(("hresult" if hresult else "win32", value, position, name))
+    codes.sort()
+    facilities.sort()
+    return codes, facilities
+
+
+def render(header):
+    codes, facilities = read_rows(header)
+    package = debian_package(header)
+    lines = [
+        "// Generated by tools/err/generate_names.py; do not edit.",
+        PROVENANCE + (f" (Debian {package})" if package else "") + ":",
+        f"// {len(codes)} code names and {len(facilities)} facility names.",
+        "",
+        "// Code names: kind, value, name; sorted by kind, then value, then the",
+        "// header's order.",
+        "#if defined(VEKRA_ERR_CODE_NAME)",
+    ]
+    lines += [f'VEKRA_ERR_CODE_NAME({kind}, 0x{value:08X}u, "{name}")' for kind, value, _, name in codes]
+    lines += ["#endif", "", "// Facility names: number, name.", "#if defined(VEKRA_ERR_FACILITY_NAME)"]
+    lines += [f'VEKRA_ERR_FACILITY_NAME({value}u, "{name}")' for value, _, name in facilities]
+    lines += ["#endif", ""]
+    return "\n".join(lines)
+
+
+def without_provenance(text):
+    return [line for line in text.splitlines() if not line.startswith(PROVENANCE)]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--header", help="winerror.h to read (default: searched for)")
+    parser.add_argument("--output", default=DEFAULT_OUTPUT)
+    parser.add_argument("--check", action="store_true",
+                        help="fail when --output differs from what the header gives")
+    args = parser.parse_args()
+    header = args.header or find_header()
+    text = render(header)
+    if args.check:
+        try:
+            with open(args.output, encoding="ascii") as f:
+                current = f.read()
+        except OSError as error:
+            sys.exit(f"generate_names: {error}")
+        if without_provenance(current) != without_provenance(text):
+            sys.exit(f"generate_names: {args.output} is not what {header} gives; "
+                     f"run tools/err/generate_names.py and commit the result")
+        print(f"{args.output} matches {header}")
+        return
+    with open(args.output, "w", encoding="ascii", newline="\n") as f:
+        f.write(text)
+    print(f"{args.output}: from {header}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,99 @@
+// vekra-err: the process around err::run. Arguments come in as UTF-8 (on
+// Windows from the UTF-16 command line, so that any language's words reach
+// --search intact); output goes out whole once it is made. On a Windows
+// console it is written as UTF-16, which shows every language whatever the
+// console's code page; redirected, it is UTF-8 everywhere.
+#include <string>
+#include <vector>
+
+#include "err.hpp"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <cstdio>
+#endif
+
+namespace {
+
+#if defined(_WIN32)
+using stream = DWORD;
+const stream standard_output = STD_OUTPUT_HANDLE;
+const stream standard_error = STD_ERROR_HANDLE;
+
+// Hands `size` units to `write` until all are written; false when a write
+// fails or writes nothing.
+template <typename Unit, typename Write>
+bool write_in_parts(const Unit* data, std::size_t size, Write write) {
+  for (std::size_t at = 0; at < size;) {
+    DWORD written = 0;
+    const DWORD part = static_cast<DWORD>(size - at < 8192 ? size - at : 8192);
+    if (!write(data + at, part, &written) || written == 0) return false;
+    at += written;
+  }
+  return true;
+}
+
+bool write_all(DWORD which, const std::string& utf8) {
+  if (utf8.empty()) return true;
+  const HANDLE handle = GetStdHandle(which);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return false;
+  DWORD mode;
+  if (GetConsoleMode(handle, &mode)) {
+    const int size = static_cast<int>(utf8.size());
+    const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(units), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, &wide[0], units);
+    return write_in_parts(wide.data(), wide.size(),
+                          [handle](const wchar_t* part, DWORD length, DWORD* written) {
+                            return WriteConsoleW(handle, part, length, written, nullptr) != 0;
+                          });
+  }
+  return write_in_parts(utf8.data(), utf8.size(),
+                        [handle](const char* part, DWORD length, DWORD* written) {
+                          return WriteFile(handle, part, length, written, nullptr) != 0;
+                        });
+}
+
+std::string utf8_from(const wchar_t* text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return std::string();
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, &utf8[0], size, nullptr, nullptr);
+  utf8.resize(static_cast<std::size_t>(size - 1));
+  return utf8;
+}
+
+#else
+using stream = std::FILE*;
+const stream standard_output = stdout;
+const stream standard_error = stderr;
+
+bool write_all(stream out, const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+}
+#endif
+
+// The errors first, then the output whole.
+int report(const vekra::err::outcome& result) {
+  write_all(standard_error, result.err);
+  if (!write_all(standard_output, result.out)) {
+    write_all(standard_error, "vekra-err: cannot write the output\n");
+    return 2;
+  }
+  return result.status;
+}
+
+}  // namespace
+
+#if defined(_WIN32)
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(utf8_from(argv[i]));
+  return report(vekra::err::run(arguments));
+}
+#else
+int main(int argc, char** argv) {
+  return report(vekra::err::run(std::vector<std::string>(argv + 1, argv + argc)));
+}
+#endif

@@ -1,0 +1,332 @@
+// Readings as text for people and as JSON for scripts.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "err.hpp"
+
+namespace vekra {
+namespace err {
+namespace {
+
+constexpr char32_t invalid = 0xFFFFFFFF;
+
+// The character that starts at text[at] and its length in bytes; `invalid`
+// and one byte for a byte that starts no valid UTF-8 sequence (overlong
+// forms, surrogates and values above U+10FFFF included).
+char32_t decode(const std::string& text, std::size_t at, std::size_t& length) {
+  const unsigned char lead = static_cast<unsigned char>(text[at]);
+  length = 1;
+  if (lead < 0x80) return lead;
+  std::size_t size;
+  char32_t c;
+  char32_t least;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    size = 2, c = lead & 0x1Fu, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    size = 3, c = lead & 0x0Fu, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    size = 4, c = lead & 0x07u, least = 0x10000;
+  } else {
+    return invalid;
+  }
+  if (at + size > text.size()) return invalid;
+  for (std::size_t i = 1; i < size; ++i) {
+    const unsigned char next = static_cast<unsigned char>(text[at + i]);
+    if ((next & 0xC0) != 0x80) return invalid;
+    c = c << 6 | (next & 0x3Fu);
+  }
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return invalid;
+  length = size;
+  return c;
+}
+
+void encode(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+char32_t lower(char32_t c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;  // Greek
+  if (c >= 0x410 && c <= 0x42F) return c + 0x20;                // Cyrillic А-Я
+  if (c >= 0x400 && c <= 0x40F) return c + 0x50;                // Ѐ-Џ
+  return c;
+}
+
+std::string hex32(std::uint32_t value) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%08X", static_cast<unsigned>(value));
+  return buffer;
+}
+
+std::string hex16(unsigned value) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%04X", value);
+  return buffer;
+}
+
+// The value as its kind is usually written: HRESULTs and errno values as
+// signed 32-bit numbers, Windows codes as they are.
+std::string decimal(const reading& r) {
+  if (r.kind == reading_kind::windows) return std::to_string(r.value);
+  return std::to_string(static_cast<std::int32_t>(r.value));
+}
+
+// How a kind is named in text and in JSON.
+struct kind_words {
+  const char* phrase;
+  const char* key;
+};
+
+kind_words words_for(reading_kind kind) {
+  switch (kind) {
+    case reading_kind::windows: return {"Windows error code", "windows"};
+    case reading_kind::hresult: return {"HRESULT", "hresult"};
+    case reading_kind::errno_value: return {"errno value", "errno"};
+  }
+  return {"", ""};
+}
+
+const char* kind_phrase(reading_kind kind) { return words_for(kind).phrase; }
+
+std::string joined(const std::vector<std::string>& items, const char* separator) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : separator) + item;
+  return text;
+}
+
+std::string text_or_why(const reading& r) {
+  switch (r.text_is) {
+    case text_state::available: return r.text;
+    case text_state::none: return "(none: the system has no text for it)";
+    case text_state::unsupported: return "(not available: Windows texts exist only on Windows)";
+  }
+  return "";
+}
+
+std::string condition_line(const std::optional<errno_info>& condition) {
+  if (!condition) return "no portable condition";
+  std::vector<std::string> names = condition->names;
+  names.insert(names.end(), condition->errc_names.begin(), condition->errc_names.end());
+  std::string line = "errno " + std::to_string(condition->value);
+  if (!names.empty()) line += " (" + joined(names, ", ") + ")";
+  return line + ": " + condition->text;
+}
+
+// One "label  value" line; a value of several lines keeps its later lines
+// under its first.
+void line(std::string& out, const std::string& indent, const char* label,
+          const std::string& value) {
+  std::string head = indent + label;
+  const std::size_t column = indent.size() + 11;
+  head.resize(column > head.size() + 1 ? column : head.size() + 1, ' ');
+  out += head;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\r' && i + 1 < value.size() && value[i + 1] == '\n') continue;
+    if (value[i] == '\r' || value[i] == '\n') {
+      out += '\n' + std::string(column, ' ');
+    } else {
+      out += value[i];
+    }
+  }
+  out += '\n';
+}
+
+void block(std::string& out, const reading& r, const std::string& indent) {
+  line(out, indent, "names", r.names.empty() ? "(none)" : joined(r.names, ", "));
+  if (r.kind == reading_kind::errno_value) {
+    line(out, indent, "errc", joined(r.condition->errc_names, ", "));
+    line(out, indent, "text", r.text);
+    return;
+  }
+  line(out, indent, "text", text_or_why(r));
+  if (r.kind == reading_kind::hresult) {
+    line(out, indent, "severity",
+         std::to_string(r.severity) + (r.severity ? " (failure)" : " (success)"));
+    const std::string facility_names =
+        r.facility_names.empty() ? "no name" : joined(r.facility_names, ", ");
+    line(out, indent, "facility", std::to_string(r.facility) + " (" + facility_names + ")");
+    line(out, indent, "code", std::to_string(r.code) + " (" + hex16(r.code) + ")");
+    std::vector<std::string> flags;
+    if (r.reserved) flags.push_back("reserved bit 30");
+    if (r.customer) flags.push_back("customer bit 29");
+    if (!flags.empty()) line(out, indent, "flags", joined(flags, ", "));
+  }
+  line(out, indent, "condition", condition_line(r.condition));
+  for (const reading& carried : r.carried) {
+    out += indent + "carries the " + kind_phrase(carried.kind) + ' ' + decimal(carried) + " (" +
+           hex32(carried.value) + ")\n";
+    block(out, carried, indent + "  ");
+  }
+}
+
+void json_names(std::string& out, const std::vector<std::string>& names) {
+  out += '[';
+  for (std::size_t i = 0; i < names.size(); ++i) out += (i ? ", " : "") + json_string(names[i]);
+  out += ']';
+}
+
+void json_errno(std::string& out, const errno_info& info) {
+  out += "{\"value\": " + std::to_string(info.value) + ", \"names\": ";
+  json_names(out, info.names);
+  out += ", \"errc\": ";
+  json_names(out, info.errc_names);
+  out += ", \"text\": " + json_string(info.text) + '}';
+}
+
+void json_reading(std::string& out, const reading& r, const std::string* argument) {
+  out += '{';
+  if (argument) out += "\"argument\": " + json_string(*argument) + ", ";
+  out += std::string("\"kind\": \"") + words_for(r.kind).key + "\", \"value\": " + decimal(r) +
+         ", \"hex\": \"" + hex32(r.value) + "\", \"names\": ";
+  json_names(out, r.names);
+  if (r.kind == reading_kind::errno_value) {
+    out += ", \"errc\": ";
+    json_names(out, r.condition->errc_names);
+    out += ", \"text\": " + json_string(r.text) + '}';
+    return;
+  }
+  out += ", \"text\": " + (r.text_is == text_state::available ? json_string(r.text) : "null");
+  if (r.kind == reading_kind::hresult) {
+    out += ", \"severity\": " + std::to_string(r.severity) +
+           ", \"facility\": {\"value\": " + std::to_string(r.facility) + ", \"names\": ";
+    json_names(out, r.facility_names);
+    out += "}, \"code\": " + std::to_string(r.code) +
+           ", \"reserved\": " + (r.reserved ? "true" : "false") +
+           ", \"customer\": " + (r.customer ? "true" : "false");
+  }
+  out += ", \"condition\": ";
+  if (r.condition) {
+    json_errno(out, *r.condition);
+  } else {
+    out += "null";
+  }
+  if (r.kind == reading_kind::hresult) {
+    out += ", \"carries\": ";
+    if (r.carried.empty()) {
+      out += "null";
+    } else {
+      json_reading(out, r.carried.front(), nullptr);
+    }
+  }
+  out += '}';
+}
+
+std::string json_array(const std::vector<std::string>& items) {
+  if (items.empty()) return "[]\n";
+  std::string out = "[\n";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    out += "  " + items[i] + (i + 1 < items.size() ? ",\n" : "\n");
+  }
+  return out + "]\n";
+}
+
+}  // namespace
+
+std::string fold_case(const std::string& text) {
+  std::string out;
+  for (std::size_t at = 0, length = 0; at < text.size(); at += length) {
+    const char32_t c = decode(text, at, length);
+    if (c == invalid) {
+      out += text[at];
+    } else {
+      encode(lower(c), out);
+    }
+  }
+  return out;
+}
+
+std::string json_string(const std::string& text) {
+  std::string out = "\"";
+  for (std::size_t at = 0, length = 0; at < text.size(); at += length) {
+    const char32_t c = decode(text, at, length);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case invalid: out += "\xEF\xBF\xBD"; break;
+      default:
+        if (c < 0x20) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
+          out += escape;
+        } else {
+          out.append(text, at, length);
+        }
+    }
+  }
+  return out + '"';
+}
+
+std::string render_text(const std::vector<argument_readings>& arguments) {
+  std::string out;
+  for (const argument_readings& argument : arguments) {
+    for (const reading& r : argument.readings) {
+      if (!out.empty()) out += '\n';
+      out += argument.argument + ": " + kind_phrase(r.kind) + ' ' + decimal(r) + " (" +
+             hex32(r.value) + ")\n";
+      block(out, r, "  ");
+    }
+  }
+  return out;
+}
+
+std::string render_json(const std::vector<argument_readings>& arguments) {
+  std::vector<std::string> items;
+  for (const argument_readings& argument : arguments) {
+    for (const reading& r : argument.readings) {
+      items.emplace_back();
+      json_reading(items.back(), r, &argument.argument);
+    }
+  }
+  return json_array(items);
+}
+
+std::string render_search_text(const std::vector<reading>& found) {
+  std::string out;
+  for (const reading& r : found) {
+    out += decimal(r) + " (" + hex32(r.value) + ") " + kind_phrase(r.kind) + ' ' +
+           joined(r.names, ", ");
+    if (r.kind == reading_kind::errno_value) {
+      out += " (" + joined(r.condition->errc_names, ", ") + ')';
+    }
+    if (r.text_is == text_state::available) {
+      std::string text = r.text;
+      for (char& c : text) {
+        if (c == '\r' || c == '\n') c = ' ';
+      }
+      out += ": " + text;
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::string render_search_json(const std::vector<reading>& found) {
+  std::vector<std::string> items;
+  for (const reading& r : found) {
+    items.emplace_back();
+    json_reading(items.back(), r, nullptr);
+  }
+  return json_array(items);
+}
+
+}  // namespace err
+}  // namespace vekra
