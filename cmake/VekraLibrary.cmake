@@ -63,6 +63,8 @@ function(vekra_shared_library target name description)
   target_include_directories(${target} PUBLIC
     $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  # The library's private headers sit beside its sources.
+  target_include_directories(${target} PRIVATE ${src})
   target_compile_features(${target} PUBLIC cxx_std_11)
   target_compile_definitions(${target} PRIVATE VEKRA_${upper}_BUILDING)
   set_target_properties(${target} PROPERTIES
