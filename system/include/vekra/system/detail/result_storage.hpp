@@ -295,13 +295,15 @@ union result_payload<T, false> {
 // optimiser, which cannot see it through a pointer read from a code, so that
 // it knows a result made from a code holds no value (and does not warn that
 // the value a destructor would destroy may be uninitialised).
-constexpr const error_category* category_address(const error_code& code) noexcept {
-  return &code.category() != nullptr ? &code.category()
+constexpr const error_category* known_category(const error_category* category) noexcept {
 #if defined(__GNUC__)
-                                     : (__builtin_unreachable(), nullptr);
+  return category != nullptr ? category : (__builtin_unreachable(), nullptr);
 #else
-                                     : nullptr;
+  return category;
 #endif
+}
+constexpr const error_category* category_address(const error_code& code) noexcept {
+  return known_category(&code.category());
 }
 
 // The layout of every result<T>: the payload, then the error's category, a
