@@ -305,6 +305,16 @@ constexpr const error_category* known_category(const error_category* category) n
 constexpr const error_category* category_address(const error_code& code) noexcept {
   return known_category(&code.category());
 }
+// The same for the number of an error a result holds, which is never 0 (a 0
+// code is no error): a result handed on from another, as and_then hands on
+// an error, then tests nothing again.
+constexpr int known_error_value(int value) noexcept {
+#if defined(__GNUC__)
+  return value != 0 ? value : (__builtin_unreachable(), 0);
+#else
+  return value;
+#endif
+}
 
 // The layout of every result<T>: the payload, then the error's category, a
 // null pointer when there is a value. A code's category is a reference, never
@@ -392,7 +402,7 @@ struct result_base : result_destroy<T> {
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
   constexpr error_code stored_error() const noexcept {
-    return error_code(this->payload_.error_value, *this->category_);
+    return error_code(known_error_value(this->payload_.error_value), *this->category_);
   }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
@@ -500,7 +510,7 @@ struct void_result_storage {
   constexpr bool holds_value() const noexcept { return category_ == nullptr; }
   // The error; there must be one.
   constexpr error_code stored_error() const noexcept {
-    return error_code(error_value_, *category_);
+    return error_code(known_error_value(error_value_), *category_);
   }
 
   int error_value_;
