@@ -56,7 +56,7 @@ LONG CALLBACK count_step(EXCEPTION_POINTERS* info) {
 #endif
   if ((next >= g_module_begin && next < g_module_end) != g_count_outside) {
     g_state = 2;
-    ++g_steps;
+    g_steps = g_steps + 1;
     info->ContextRecord->EFlags |= 0x100;
   } else if (g_state == 2) {
     g_state = 0;  // back in this program: the call has returned
@@ -112,7 +112,8 @@ int call_outparam(int input) {
 
 chain_call find_chain(const std::string& form) {
 #define VEKRA_CHAIN(name) \
-  if (form == #name) return call_chain<decltype(vekra_bench::chain_##name(0)), vekra_bench::chain_##name>
+  if (form == #name)      \
+  return call_chain<decltype(vekra_bench::chain_##name(0)), vekra_bench::chain_##name>
   VEKRA_CHAIN(int_if);
   VEKRA_CHAIN(int_monadic);
   VEKRA_CHAIN(string_if);
