@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Facts the pages state about the build, checked against the build, so that
+none of them goes stale unnoticed. Each failure says what the page should
+say instead.
+
+  check_facts.py source <tree> <version>
+      the version in archive names, source paths and find_package lines; the
+      mapping's rows and their count against the table in error_code.cpp.
+  check_facts.py addr2line <tree> <objdump> <addr2line> <vekra_system.dll>
+      docs/building.md's crash-address example: the image base, and what
+      addr2line prints for the address shown.
+"""
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+
+
+def pages(root):
+    return [root / "README.md"] + sorted((root / "docs").glob("*.md"))
+
+
+def located(root, path, text, offset):
+    return f"{path.relative_to(root)}:{text.count(chr(10), 0, offset) + 1}"
+
+
+def check_source(root, version):
+    faults = []
+    major_minor = ".".join(version.split(".")[:2])
+    for page in pages(root):
+        text = page.read_text(encoding="utf-8")
+        for m in re.finditer(r"vekra-(\d+\.\d+\.\d+)", text):
+            if m.group(1) != version:
+                faults.append(f"{located(root, page, text, m.start())}: says vekra-{m.group(1)}; "
+                              f"the version is {version}")
+        for m in re.finditer(r"find_package\(vekra (\d+\.\d+)", text):
+            if m.group(1) != major_minor:
+                faults.append(f"{located(root, page, text, m.start())}: asks for vekra {m.group(1)}; "
+                              f"the version is {version}")
+
+    # The table the library maps with, row by row: code, errno name, code name.
+    source = (root / "system/src/error_code.cpp").read_text(encoding="utf-8")
+    rows = re.findall(r"case (\d+): return (\w+);\s+// (\w+)", source)
+    mapping = root / "docs/mapping.md"
+    text = mapping.read_text(encoding="utf-8")
+    documented = re.findall(r"^\| (\d+) \| `(\w+)` \| (?:`(\w+)`|(0) \(success\))", text, re.M)
+    documented = [(code, errno or zero, name) for code, name, errno, zero in documented]
+    expected = [(code, errno, name) for code, errno, name in rows]
+    if documented != expected:
+        missing = [r for r in expected if r not in documented]
+        extra = [r for r in documented if r not in expected]
+        faults.append(f"docs/mapping.md: the rows differ from system/src/error_code.cpp; "
+                      f"missing {missing or 'none'}, not in the table {extra or 'none'}")
+    count = str(len(rows))
+    for page, pattern in ((root / "README.md", r"maps (\d+) Windows codes"),
+                          (mapping, r"\*\*(\d+) codes have a row\*\*")):
+        page_text = page.read_text(encoding="utf-8")
+        m = re.search(pattern, page_text)
+        if not m:
+            faults.append(f"{page.relative_to(root)}: no longer says how many codes map ({pattern})")
+        elif m.group(1) != count:
+            faults.append(f"{located(root, page, page_text, m.start())}: says {m.group(1)} codes map; "
+                          f"the table has {count}")
+    return faults
+
+
+def check_addr2line(root, objdump, addr2line, dll):
+    page = root / "docs/building.md"
+    text = page.read_text(encoding="utf-8")
+    m = re.search(r"image base (0x[0-9a-f]+) \+ the offset\)\n\s*\S*addr2line -f -e \S+ (0x[0-9a-f]+) \| c\+\+filt\n"
+                  r"\s*#\s+(.+)\n\s*#\s+(.+)\n", text)
+    if not m:
+        return [f"{page.relative_to(root)}: the addr2line example is not where this check looks for it"]
+    where = located(root, page, text, m.start())
+    base, address, function, line = m.groups()
+    faults = []
+    headers = subprocess.run([objdump, "-p", dll], stdout=subprocess.PIPE, text=True, check=True).stdout
+    actual_base = "0x" + re.search(r"^ImageBase\s+([0-9a-f]+)", headers, re.M).group(1).lstrip("0")
+    if int(actual_base, 16) != int(base, 16):
+        faults.append(f"{where}: says image base {base}; the DLL's is {actual_base}")
+    # As the page runs it: the cross addr2line, then the host's c++filt (the
+    # cross one leaves the PE symbol's name mangled).
+    raw = subprocess.run([addr2line, "-f", "-e", dll, address], stdout=subprocess.PIPE, text=True, check=True).stdout
+    said = subprocess.run([shutil.which("c++filt") or "c++filt"], input=raw, stdout=subprocess.PIPE, text=True,
+                          check=True).stdout.split("\n")[:2]
+    if said != [function.strip(), line.strip()]:
+        faults.append(f"{where}: says {address} is\n    {function}\n    {line}\n  the build gives\n"
+                      f"    {said[0]}\n    {said[1]}")
+    for other in re.findall(r"info line \*(0x[0-9a-f]+)", text):
+        if other != address:
+            faults.append(f"{where}: the gdb line asks for {other}, the addr2line line for {address}")
+    return faults
+
+
+def main():
+    command, root = sys.argv[1], pathlib.Path(sys.argv[2]).resolve()
+    if command == "source":
+        faults = check_source(root, sys.argv[3])
+    elif command == "addr2line":
+        faults = check_addr2line(root, *sys.argv[3:6])
+    else:
+        sys.exit(f"unknown check {command}")
+    for fault in faults:
+        print(f"FAIL: {fault}")
+    print(f"{command}: {len(faults)} stale fact(s)")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
