@@ -6,8 +6,10 @@
       which calls vekra_docs_example(<page> <name> <source> <PROGRAM|OBJECT>
       <needs fmt: ON|OFF>) for each block this target compiles.
   examples.py run --cmake <cmake> --build <build folder> --target <target>
-                  [--program <file>]... [-- <emulator command>...]
-      builds the page's target, then runs each program; any failure fails.
+                  --programs <file> [-- <emulator command>...]
+      builds the page's target, then runs each program the file lists (one
+      path a line; the build writes it, so it follows the page as it is now);
+      any failure fails.
 
 A block is compiled as it stands unless an HTML comment right above it says
 otherwise (docs/README.md explains the scheme to authors):
@@ -165,12 +167,13 @@ def extract(args):
     wanted = set()
     calls = []
     for page in pages(root):
-        for ex in examples_of(root, page):
+        for number, ex in enumerate(examples_of(root, page), 1):
             if "windows" in ex.flags and not args.windows:
                 continue
             if "fmt" in ex.flags and not args.fmt:
                 continue
-            name = f"{page_name(page)}_{ex.line}"
+            # Numbered, not named by line, so that editing prose renames nothing.
+            name = f"{page_name(page)}_{number}"
             source = out / f"{name}.cpp"
             text = translation_unit(ex)
             # Rewritten only when changed, so a reconfigure rebuilds nothing else.
@@ -197,8 +200,9 @@ def run(args):
         print(build.stdout)
         print(f"FAIL: an example of this page does not build (the errors above name its line)")
         return 1
+    programs = [p for p in pathlib.Path(args.programs).read_text(encoding="utf-8").splitlines() if p]
     failed = 0
-    for program in args.program:
+    for program in programs:
         try:
             done = subprocess.run(args.emulator + [program], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                   text=True, errors="replace", timeout=RUN_TIMEOUT)
@@ -210,7 +214,7 @@ def run(args):
         if done.returncode != 0:
             print(f"FAIL: {program} exited with {done.returncode}")
             failed += 1
-    print(f"built {args.target}; ran {len(args.program)} program(s), {failed} failed")
+    print(f"built {args.target}; ran {len(programs)} program(s), {failed} failed")
     return 1 if failed else 0
 
 
@@ -226,7 +230,7 @@ def main():
     r.add_argument("--cmake", required=True)
     r.add_argument("--build", required=True)
     r.add_argument("--target", required=True)
-    r.add_argument("--program", action="append", default=[])
+    r.add_argument("--programs", required=True)
     # Whatever follows "--" runs the programs (qemu-user with its own options,
     # or the Wine runner); it may look like options itself.
     argv = sys.argv[1:]
