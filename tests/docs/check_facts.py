@@ -9,9 +9,15 @@ say instead.
   check_facts.py addr2line <tree> <objdump> <addr2line> <vekra_system.dll>
       docs/building.md's crash-address example: the image base, and what
       addr2line prints for the address shown.
+  check_facts.py vekra-err <tree> <vekra-err program> [-- <emulator>...]
+      every `$ vekra-err ...` line of docs/vekra-err.md's console blocks run,
+      with the environment the line sets (LC_ALL=C.UTF-8 otherwise), and its
+      output compared with the lines the page shows under it.
 """
 import pathlib
+import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -93,12 +99,75 @@ def check_addr2line(root, objdump, addr2line, dll):
     return faults
 
 
+# Time one run of the program may take; a cold Wine start is a few seconds.
+RUN_TIMEOUT = 60
+
+
+def transcripts(text):
+    """(line number, environment, arguments, expected output) of every
+    `$ [NAME=value...] vekra-err ...` line in a ```console block."""
+    found = []
+    lines = text.splitlines()
+    i = 0
+    while i < len(lines):
+        if lines[i].strip() != "```console":
+            i += 1
+            continue
+        i += 1
+        current = None
+        while i < len(lines) and lines[i].strip() != "```":
+            if lines[i].startswith("$ "):
+                command = re.sub(r"\s{2,}#.*$", "", lines[i][2:])  # a comment for the reader
+                words = shlex.split(command)
+                env = {}
+                while words and re.match(r"^[A-Z_]+=", words[0]):
+                    name, _, value = words.pop(0).partition("=")
+                    env[name] = value
+                current = (i + 1, env, words, [])
+                found.append(current)
+            elif current:
+                current[3].append(lines[i])
+            i += 1
+        i += 1
+    return found
+
+
+def check_vekra_err(root, program, emulator):
+    page = root / "docs/vekra-err.md"
+    faults = []
+    runs = transcripts(page.read_text(encoding="utf-8"))
+    for number, env, words, expected in runs:
+        where = f"{page.relative_to(root)}:{number}"
+        if not words or words[0] != "vekra-err":
+            faults.append(f"{where}: a console line that does not run vekra-err")
+            continue
+        environment = dict(os.environ, LC_ALL="C.UTF-8")
+        environment.update(env)
+        try:
+            done = subprocess.run(emulator + [program] + words[1:], stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment,
+                                  timeout=RUN_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            faults.append(f"{where}: vekra-err still ran after {RUN_TIMEOUT} s")
+            continue
+        said = done.stdout.decode("utf-8", errors="replace").splitlines()
+        if said != expected:
+            faults.append(f"{where}: the page shows\n" + "\n".join(expected) +
+                          "\n  where the program prints\n" + "\n".join(said))
+    if not runs:
+        faults.append(f"{page.relative_to(root)}: no console example found")
+    return faults
+
+
 def main():
     command, root = sys.argv[1], pathlib.Path(sys.argv[2]).resolve()
     if command == "source":
         faults = check_source(root, sys.argv[3])
     elif command == "addr2line":
         faults = check_addr2line(root, *sys.argv[3:6])
+    elif command == "vekra-err":
+        rest = sys.argv[4:]
+        faults = check_vekra_err(root, sys.argv[3], rest[1:] if rest[:1] == ["--"] else rest)
     else:
         sys.exit(f"unknown check {command}")
     for fault in faults:
