@@ -277,7 +277,7 @@ inline std::int32_t to_hresult(const error_code& ec) noexcept {
   if (ec.category() == system) return detail::hresult_of_windows_code(ec.value());
   const error_condition condition = ec.default_error_condition();
   if (condition.category() == system) return detail::hresult_of_windows_code(condition.value());
-  if (condition.category() == generic_category() && condition) {
+  if (condition.category() == generic_category()) {
     return detail::hresult_of_generic_condition(condition.value());
   }
   return detail::e_fail;
