@@ -179,6 +179,7 @@ TEST(WindowsCodes, FromNtstatusAsTheSystemMapsIt) {
       {0xC0000005u, 998},  // STATUS_ACCESS_VIOLATION: ERROR_NOACCESS
       {0xC0000034u, 2},    // STATUS_OBJECT_NAME_NOT_FOUND: ERROR_FILE_NOT_FOUND
       {0xC0000017u, 8},    // STATUS_NO_MEMORY: ERROR_NOT_ENOUGH_MEMORY
+      {0x00000103u, 997},  // STATUS_PENDING, a success: ERROR_IO_PENDING
       {0xC0FE0001u, 317},  // no such status: ERROR_MR_MID_NOT_FOUND
   };
   for (const auto& row : rows) {
