@@ -32,7 +32,10 @@
 //       });
 //
 // A result holds its value inside itself (no allocation) and destroys it with
-// itself. It is a plain value: any number of threads may read one result at
+// itself. It is the value, then the error's category address, null for a
+// value: result<int> and result<void> are as large as an error_code, come back
+// in registers where the calling convention allows that size, and a success is
+// made and tested without a call into the library. It is a plain value: any number of threads may read one result at
 // once; writing needs the caller's own synchronisation, as for T.
 //
 // Needs exceptions enabled (`value()` throws).
