@@ -31,108 +31,57 @@ std::string text_of(int input) {
 }
 bool fails_at(const std::string& text, int step) { return text[1] == '0' + step; }
 
-// result<int>
-VEKRA_BENCH_NOINLINE result<int> parse(int input) {
-  if (fails_at(input, 0)) return errc::invalid_argument;
-  return input + 1;
-}
-VEKRA_BENCH_NOINLINE result<int> validate(int v) {
-  if (fails_at(v, 1)) return errc::result_out_of_range;
-  return v + 1;
-}
-VEKRA_BENCH_NOINLINE result<int> lookup(int v) {
-  if (fails_at(v, 2)) return errc::no_such_file_or_directory;
-  return v + 1;
-}
-VEKRA_BENCH_NOINLINE result<int> format(int v) {
-  if (fails_at(v, 3)) return errc::value_too_large;
-  return v + 1;
-}
+// What each step fails with, parse's first.
+constexpr errc step_errors[] = {errc::invalid_argument, errc::result_out_of_range,
+                                errc::no_such_file_or_directory, errc::value_too_large};
 
-// result<std::string>
+// result<int>: step Step of four.
+template <int Step>
+VEKRA_BENCH_NOINLINE result<int> step(int v) {
+  if (fails_at(v, Step)) return step_errors[Step];
+  return v + 1;
+}
+const auto parse = step<0>;
+const auto validate = step<1>;
+const auto lookup = step<2>;
+const auto format = step<3>;
+
+// result<std::string>: parse makes the text, the others change it.
 VEKRA_BENCH_NOINLINE result<std::string> parse_text(int input) {
-  if (fails_at(input, 0)) return errc::invalid_argument;
+  if (fails_at(input, 0)) return step_errors[0];
   return text_of(input);
 }
-VEKRA_BENCH_NOINLINE result<std::string> validate_text(std::string&& text) {
-  if (fails_at(text, 1)) return errc::result_out_of_range;
-  ++text[2];
+template <int Step>
+VEKRA_BENCH_NOINLINE result<std::string> text_step(std::string&& text) {
+  if (fails_at(text, Step)) return step_errors[Step];
+  ++text[Step + 1];
   return std::move(text);
 }
-VEKRA_BENCH_NOINLINE result<std::string> lookup_text(std::string&& text) {
-  if (fails_at(text, 2)) return errc::no_such_file_or_directory;
-  ++text[3];
-  return std::move(text);
-}
-VEKRA_BENCH_NOINLINE result<std::string> format_text(std::string&& text) {
-  if (fails_at(text, 3)) return errc::value_too_large;
-  ++text[4];
-  return std::move(text);
-}
+const auto validate_text = text_step<1>;
+const auto lookup_text = text_step<2>;
+const auto format_text = text_step<3>;
 
 // result<void>
-VEKRA_BENCH_NOINLINE result<void> check_parse(int input) {
-  if (fails_at(input, 0)) return errc::invalid_argument;
-  return {};
-}
-VEKRA_BENCH_NOINLINE result<void> check_validate(int input) {
-  if (fails_at(input, 1)) return errc::result_out_of_range;
-  return {};
-}
-VEKRA_BENCH_NOINLINE result<void> check_lookup(int input) {
-  if (fails_at(input, 2)) return errc::no_such_file_or_directory;
-  return {};
-}
-VEKRA_BENCH_NOINLINE result<void> check_format(int input) {
-  if (fails_at(input, 3)) return errc::value_too_large;
+template <int Step>
+VEKRA_BENCH_NOINLINE result<void> check(int input) {
+  if (fails_at(input, Step)) return step_errors[Step];
   return {};
 }
 
 // int + error_code&
-VEKRA_BENCH_NOINLINE int parse_out(int input, vs::error_code& ec) {
-  if (fails_at(input, 0)) {
-    ec = make_error_code(errc::invalid_argument);
-    return 0;
-  }
-  return input + 1;
-}
-VEKRA_BENCH_NOINLINE int validate_out(int v, vs::error_code& ec) {
-  if (fails_at(v, 1)) {
-    ec = make_error_code(errc::result_out_of_range);
-    return 0;
-  }
-  return v + 1;
-}
-VEKRA_BENCH_NOINLINE int lookup_out(int v, vs::error_code& ec) {
-  if (fails_at(v, 2)) {
-    ec = make_error_code(errc::no_such_file_or_directory);
-    return 0;
-  }
-  return v + 1;
-}
-VEKRA_BENCH_NOINLINE int format_out(int v, vs::error_code& ec) {
-  if (fails_at(v, 3)) {
-    ec = make_error_code(errc::value_too_large);
+template <int Step>
+VEKRA_BENCH_NOINLINE int step_out(int v, vs::error_code& ec) {
+  if (fails_at(v, Step)) {
+    ec = make_error_code(step_errors[Step]);
     return 0;
   }
   return v + 1;
 }
 
 // Exceptions
-VEKRA_BENCH_NOINLINE int parse_or_throw(int input) {
-  if (fails_at(input, 0)) throw vs::system_error(make_error_code(errc::invalid_argument));
-  return input + 1;
-}
-VEKRA_BENCH_NOINLINE int validate_or_throw(int v) {
-  if (fails_at(v, 1)) throw vs::system_error(make_error_code(errc::result_out_of_range));
-  return v + 1;
-}
-VEKRA_BENCH_NOINLINE int lookup_or_throw(int v) {
-  if (fails_at(v, 2)) throw vs::system_error(make_error_code(errc::no_such_file_or_directory));
-  return v + 1;
-}
-VEKRA_BENCH_NOINLINE int format_or_throw(int v) {
-  if (fails_at(v, 3)) throw vs::system_error(make_error_code(errc::value_too_large));
+template <int Step>
+VEKRA_BENCH_NOINLINE int step_or_throw(int v) {
+  if (fails_at(v, Step)) throw vs::system_error(make_error_code(step_errors[Step]));
   return v + 1;
 }
 
@@ -167,34 +116,34 @@ result<std::string> chain_string_monadic(int input) {
 }
 
 result<void> chain_void_if(int input) {
-  result<void> step = check_parse(input);
-  if (!step) return step;
-  step = check_validate(input);
-  if (!step) return step;
-  step = check_lookup(input);
-  if (!step) return step;
-  return check_format(input);
+  result<void> checked = check<0>(input);
+  if (!checked) return checked;
+  checked = check<1>(input);
+  if (!checked) return checked;
+  checked = check<2>(input);
+  if (!checked) return checked;
+  return check<3>(input);
 }
 
 result<void> chain_void_monadic(int input) {
-  return check_parse(input)
-      .and_then([input] { return check_validate(input); })
-      .and_then([input] { return check_lookup(input); })
-      .and_then([input] { return check_format(input); });
+  return check<0>(input)
+      .and_then([input] { return check<1>(input); })
+      .and_then([input] { return check<2>(input); })
+      .and_then([input] { return check<3>(input); });
 }
 
 int chain_outparam(int input, vs::error_code& ec) {
-  const int parsed = parse_out(input, ec);
+  const int parsed = step_out<0>(input, ec);
   if (ec) return 0;
-  const int valid = validate_out(parsed, ec);
+  const int valid = step_out<1>(parsed, ec);
   if (ec) return 0;
-  const int found = lookup_out(valid, ec);
+  const int found = step_out<2>(valid, ec);
   if (ec) return 0;
-  return format_out(found, ec);
+  return step_out<3>(found, ec);
 }
 
 int chain_throwing(int input) {
-  return format_or_throw(lookup_or_throw(validate_or_throw(parse_or_throw(input))));
+  return step_or_throw<3>(step_or_throw<2>(step_or_throw<1>(step_or_throw<0>(input))));
 }
 
 int consume_by_value(result<int> r) { return r ? *r : -r.error().value(); }
@@ -206,61 +155,42 @@ namespace {
 template <typename T>
 using expected = std::expected<T, std::error_code>;
 
-std::unexpected<std::error_code> failure(std::errc e) {
-  return std::unexpected<std::error_code>(std::make_error_code(e));
+constexpr std::errc std_step_errors[] = {
+    std::errc::invalid_argument, std::errc::result_out_of_range,
+    std::errc::no_such_file_or_directory, std::errc::value_too_large};
+
+template <int Step>
+std::unexpected<std::error_code> failure() {
+  return std::unexpected<std::error_code>(std::make_error_code(std_step_errors[Step]));
 }
 
-VEKRA_BENCH_NOINLINE expected<int> std_parse(int input) {
-  if (fails_at(input, 0)) return failure(std::errc::invalid_argument);
-  return input + 1;
-}
-VEKRA_BENCH_NOINLINE expected<int> std_validate(int v) {
-  if (fails_at(v, 1)) return failure(std::errc::result_out_of_range);
+template <int Step>
+VEKRA_BENCH_NOINLINE expected<int> std_step(int v) {
+  if (fails_at(v, Step)) return failure<Step>();
   return v + 1;
 }
-VEKRA_BENCH_NOINLINE expected<int> std_lookup(int v) {
-  if (fails_at(v, 2)) return failure(std::errc::no_such_file_or_directory);
-  return v + 1;
-}
-VEKRA_BENCH_NOINLINE expected<int> std_format(int v) {
-  if (fails_at(v, 3)) return failure(std::errc::value_too_large);
-  return v + 1;
-}
+const auto std_parse = std_step<0>;
+const auto std_validate = std_step<1>;
+const auto std_lookup = std_step<2>;
+const auto std_format = std_step<3>;
 
 VEKRA_BENCH_NOINLINE expected<std::string> std_parse_text(int input) {
-  if (fails_at(input, 0)) return failure(std::errc::invalid_argument);
+  if (fails_at(input, 0)) return failure<0>();
   return text_of(input);
 }
-VEKRA_BENCH_NOINLINE expected<std::string> std_validate_text(std::string&& text) {
-  if (fails_at(text, 1)) return failure(std::errc::result_out_of_range);
-  ++text[2];
+template <int Step>
+VEKRA_BENCH_NOINLINE expected<std::string> std_text_step(std::string&& text) {
+  if (fails_at(text, Step)) return failure<Step>();
+  ++text[Step + 1];
   return std::move(text);
 }
-VEKRA_BENCH_NOINLINE expected<std::string> std_lookup_text(std::string&& text) {
-  if (fails_at(text, 2)) return failure(std::errc::no_such_file_or_directory);
-  ++text[3];
-  return std::move(text);
-}
-VEKRA_BENCH_NOINLINE expected<std::string> std_format_text(std::string&& text) {
-  if (fails_at(text, 3)) return failure(std::errc::value_too_large);
-  ++text[4];
-  return std::move(text);
-}
+const auto std_validate_text = std_text_step<1>;
+const auto std_lookup_text = std_text_step<2>;
+const auto std_format_text = std_text_step<3>;
 
-VEKRA_BENCH_NOINLINE expected<void> std_check_parse(int input) {
-  if (fails_at(input, 0)) return failure(std::errc::invalid_argument);
-  return {};
-}
-VEKRA_BENCH_NOINLINE expected<void> std_check_validate(int input) {
-  if (fails_at(input, 1)) return failure(std::errc::result_out_of_range);
-  return {};
-}
-VEKRA_BENCH_NOINLINE expected<void> std_check_lookup(int input) {
-  if (fails_at(input, 2)) return failure(std::errc::no_such_file_or_directory);
-  return {};
-}
-VEKRA_BENCH_NOINLINE expected<void> std_check_format(int input) {
-  if (fails_at(input, 3)) return failure(std::errc::value_too_large);
+template <int Step>
+VEKRA_BENCH_NOINLINE expected<void> std_check(int input) {
+  if (fails_at(input, Step)) return failure<Step>();
   return {};
 }
 
@@ -302,21 +232,21 @@ expected<std::string> chain_expected_string_monadic(int input) {
 #endif
 
 expected<void> chain_expected_void_if(int input) {
-  expected<void> step = std_check_parse(input);
-  if (!step) return step;
-  step = std_check_validate(input);
-  if (!step) return step;
-  step = std_check_lookup(input);
-  if (!step) return step;
-  return std_check_format(input);
+  expected<void> checked = std_check<0>(input);
+  if (!checked) return checked;
+  checked = std_check<1>(input);
+  if (!checked) return checked;
+  checked = std_check<2>(input);
+  if (!checked) return checked;
+  return std_check<3>(input);
 }
 
 #if defined(VEKRA_BENCH_HAS_EXPECTED_MONADIC)
 expected<void> chain_expected_void_monadic(int input) {
-  return std_check_parse(input)
-      .and_then([input] { return std_check_validate(input); })
-      .and_then([input] { return std_check_lookup(input); })
-      .and_then([input] { return std_check_format(input); });
+  return std_check<0>(input)
+      .and_then([input] { return std_check<1>(input); })
+      .and_then([input] { return std_check<2>(input); })
+      .and_then([input] { return std_check<3>(input); });
 }
 #endif
 
