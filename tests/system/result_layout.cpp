@@ -122,7 +122,10 @@ constexpr int destructions_of_a_copy() {
 }
 static_assert(destructions_of_a_copy() == 2, "each value destroyed once");
 
-#if defined(__cpp_lib_constexpr_string) && __cpp_lib_constexpr_string >= 201907L
+// clang 14 cannot move a libstdc++ 12 string in constant evaluation (its
+// short-string buffer), with or without a result around it.
+#if defined(__cpp_lib_constexpr_string) && __cpp_lib_constexpr_string >= 201907L && \
+    !defined(__clang__)
 constexpr std::size_t copied_string_length() {
   const result<std::string> made = std::string("a longer text than fits inline");
   const result<std::string> copy = made;
