@@ -105,8 +105,13 @@ int call_chain(int input) {
   return Chain(input).has_value() ? 1 : 0;
 }
 
+// The code starts at 0 in the system category, found before the calls are
+// counted: on Windows the call of system_category() that error_code() makes
+// would leave this program and end the count before the chain runs.
+const vs::error_category* g_system;
+
 int call_outparam(int input) {
-  vs::error_code ec;
+  vs::error_code ec(0, *g_system);
   return vekra_bench::chain_outparam(input, ec);
 }
 
@@ -141,6 +146,7 @@ int count_chain(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s chain <form> <ok|fail> <calls>\n", argv[0]);
     return 2;
   }
+  g_system = &vs::system_category();
   const bool failing = std::strcmp(argv[3], "fail") == 0;
   const long calls = std::atol(argv[4]);
   long succeeded = 0;
