@@ -56,7 +56,7 @@ TEST(ErrText, KeepsTheLaterLinesOfATextUnderItsFirst) {
   r.names = {"ERROR_ACCESS_DENIED"};
   r.text_is = vekra::err::text_state::available;
   r.text = "first\r\nsecond\nthird";
-  EXPECT_EQ(vekra::err::render_text({{"5", {r}}}),
+  EXPECT_EQ(vekra::err::render_text({{"5", {r}, false}}),
             "5: Windows error code 5 (0x00000005)\n"
             "  names      ERROR_ACCESS_DENIED\n"
             "  text       first\n"
