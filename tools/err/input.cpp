@@ -61,6 +61,9 @@ bool read_digits(const std::string& text, std::size_t at, unsigned base, std::ui
 
 constexpr std::size_t bare_hexadecimal_digits = 8;
 
+const char bare_too_short[] =
+    "not a number (bare hexadecimal is read at 8 digits, as logs print it; write 0x before fewer)";
+
 const char out_of_range[] =
     "out of the 32-bit range (-2147483648 to 4294967295, or 0x0 to 0xFFFFFFFF)";
 
@@ -86,15 +89,19 @@ parsed_number parse_number(const std::string& token) {
   const std::size_t at = sign ? 1 : 0;
   bool all_hexadecimal = !token.empty();
   bool any_letter = false;
+  bool any_digit = false;
   for (const char c : token) {
     all_hexadecimal = all_hexadecimal && digit_value(c) >= 0;
-    any_letter = any_letter || (digit_value(c) >= 10);
+    any_letter = any_letter || digit_value(c) >= 10;
+    any_digit = any_digit || (c >= '0' && c <= '9');
   }
   const bool bare_hexadecimal =
       all_hexadecimal && any_letter && token.size() == bare_hexadecimal_digits;
   if (!bare_hexadecimal &&
       (at >= token.size() || digit_value(token[at]) < 0 || digit_value(token[at]) >= 10)) {
-    return parsed;  // no digit first: a name, if anything
+    // No digit first: a name, if anything, unless it is hexadecimal digits.
+    if (all_hexadecimal && any_digit) parsed = parsed_number{true, bare_too_short, {}};
+    return parsed;
   }
   parsed.is_number = true;
   std::uint64_t magnitude = 0;
@@ -110,9 +117,7 @@ parsed_number parse_number(const std::string& token) {
       return parsed;
     }
   } else if (!read_digits(token, at, 10, magnitude)) {
-    parsed.error = all_hexadecimal ? "not a number (bare hexadecimal is read at 8 digits, as "
-                                     "logs print it; write 0x before fewer)"
-                                   : "not a number";
+    parsed.error = all_hexadecimal ? bare_too_short : "not a number";
     return parsed;
   }
   const bool negative = first == '-';

@@ -42,29 +42,47 @@ bool after_label(const std::string& line, std::size_t at) {
   return false;
 }
 
-// Whether a word of a log is read as a code: what cannot be anything else
-// (0x and hexadecimal digits, a name), 8 hexadecimal digits that may be an
-// HRESULT or NTSTATUS failure, a decimal number as large as one (crash exit
-// codes: -1073741819, 3221225477), or any number after a label.
-bool looks_like_code(const std::string& line, std::size_t at, const std::string& word) {
+// How sure a word of a log is to be a code.
+enum class likelihood {
+  none,
+  named,    // a code if it reads as a name: 8 bare hexadecimal digits, a
+            // decimal number as large as a failure (crash exit codes:
+            // -1073741819, 3221225477), which hashes and counters also are
+  certain,  // 0x and hexadecimal digits, a name, any number after a label
+};
+
+likelihood likelihood_of(const std::string& line, std::size_t at, const std::string& word) {
   const std::size_t sign = word[0] == '-' || word[0] == '+' ? 1 : 0;
-  if (word.compare(sign, 2, "0x") == 0 || word.compare(sign, 2, "0X") == 0) return true;
+  if (word.compare(sign, 2, "0x") == 0 || word.compare(sign, 2, "0X") == 0) {
+    return likelihood::certain;
+  }
   const parsed_number number = parse_number(word);
   if (!number.is_number) {
     // A name as programs print one: upper case, or with an underscore.
     bool marked = false;
     for (const char c : word) marked = marked || is_upper(c) || c == '_';
-    return marked;
+    return marked ? likelihood::certain : likelihood::none;
   }
-  if (!number.error.empty()) return false;
+  if (!number.error.empty()) return likelihood::none;
+  if (after_label(line, at)) return likelihood::certain;
   const bool eight_digits = sign == 0 && word.size() == 8;
-  if (eight_digits && !all_digits(word, 0)) return true;  // bare hexadecimal
-  if (eight_digits && (word[0] == '8' || word[0] == '9')) return true;
+  if (eight_digits && (!all_digits(word, 0) || word[0] == '8' || word[0] == '9')) {
+    return likelihood::named;
+  }
   if (word.size() - sign == 10 && all_digits(word, sign) &&
       (number.values[0].bits & 0x80000000u) != 0) {
-    return true;
+    return likelihood::named;
   }
-  return after_label(line, at);
+  return likelihood::none;
+}
+
+bool any_name(const std::vector<argument_readings>& groups) {
+  for (const argument_readings& group : groups) {
+    for (const reading& r : group.readings) {
+      if (!r.names.empty()) return true;
+    }
+  }
+  return false;
 }
 
 struct finding {
@@ -88,11 +106,13 @@ std::vector<finding> findings_of(const std::string& line, system::language_id la
       --begin;
     }
     const std::string word = line.substr(begin, at - begin);
-    if (!looks_like_code(line, begin, word)) continue;
+    const likelihood how = likelihood_of(line, begin, word);
+    if (how == likelihood::none) continue;
     const parsed_argument parsed = parse_argument(word);
     if (!parsed.error.empty()) continue;
     std::vector<argument_readings> readings = readings_of(word, parsed, language);
-    if (!readings.empty()) found.push_back(finding{begin + 1, word, std::move(readings)});
+    if (readings.empty() || (how == likelihood::named && !any_name(readings))) continue;
+    found.push_back(finding{begin + 1, word, std::move(readings)});
   }
   return found;
 }
