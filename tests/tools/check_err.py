@@ -218,12 +218,13 @@ def check_pasted_input():
                            "'0x80070005'", "{0x80070005};"],
             "5": ["error 5", "code:5", "Error code: 5", "+5", "0X5", "status=5", "exit code 5"],
             "E_ACCESSDENIED": ["\"E_ACCESSDENIED\"", "hr=E_ACCESSDENIED", "error e_accessdenied"]}
-    for plain, pasted in same.items():
-        expected = [(plain, r["kind"], r["value"]) for r in run_json(plain)]
-        for form in pasted:
-            got = [(plain, r["kind"], r["value"]) for r in run_json(form)]
-            check(got == expected, (form,), f"read as {got}, not as {plain} {expected}")
-            check(all("read_as" not in r for r in run_json(form)), (form,), "marked as bare hexadecimal")
+    # One run for all: each form reads as its code does alone.
+    alone = {code: [(r["kind"], r["value"]) for r in run_json(code)] for code in same}
+    expected = [reading for code, forms in same.items() for _ in forms for reading in alone[code]]
+    pasted = [form for forms in same.values() for form in forms]
+    document = run_json(*pasted)
+    got = [(r["kind"], r["value"]) for r in document]
+    check(got == expected and all("read_as" not in r for r in document), tuple(pasted), f"read as {got}")
     document = run_json("C0000005", "80070005")
     hexadecimal = [(r["argument"], r["kind"], r["value"], r.get("read_as")) for r in document
                    if r["kind"] == "hresult"]
@@ -373,6 +374,14 @@ def check_languages():
         code, _, err = run("--lang", name, "2")
         check(code == 0 and not err, ("--lang", name), err)
     if windows:
+        # Wine has these texts in every locale; a search folds Polish case.
+        for name in ("ru-RU", "ru_RU.UTF-8"):
+            text = run_json("--lang", name, "2")[0]["text"]
+            check(text == "Файл не найден", ("--lang", name, "2"), text)
+        code, out, _ = run("--lang", "pl", "--search", "DOSTĘPU")
+        check(code == 0 and "5 (0x00000005) Windows error code ERROR_ACCESS_DENIED: Odmówiono dostępu\n" in out,
+              ("--lang", "pl", "--search", "DOSTĘPU"), out)
+    if windows:
         check(english == default, ("--lang", "en"), f"{english} differs from {default} in an English locale")
         check(english[0]["text"] == "File not found", ("--lang", "en"), english[0]["text"])
     else:
@@ -384,8 +393,10 @@ def check_russian():
     check(document[0]["text"] == "Файл не найден", ("2",), document[0]["text"])
     code, out, _ = run("2")
     check(code == 0 and "  text       Файл не найден\n" in out, ("2",), out)
-    english = run_json("--lang", "en", "2")
-    check(english[0]["text"] == "File not found", ("--lang", "en", "2"), english[0]["text"])
+    for name in ("en", "en-US", "en_US"):
+        english = run_json("--lang", name, "2")
+        check(english[0]["text"] == "File not found", ("--lang", name, "2"), english[0]["text"])
+    check(run_json("--lang", "ru-RU", "2") == document[:2], ("--lang", "ru-RU", "2"), "not as the default")
     for word in ("файл", "ФАЙЛ", "не НАЙДЕН"):
         code, out, _ = run("--search", *word.split())
         check(code == 0 and "2 (0x00000002) Windows error code ERROR_FILE_NOT_FOUND: Файл не найден\n" in out,
