@@ -197,7 +197,7 @@ def check_bad_input():
            "5a": "not a number (bare hexadecimal is read at 8 digits, as logs print it; write 0x before fewer)",
            "C000005": "not a number (bare hexadecimal is read at 8 digits, as logs print it; write 0x before fewer)",
            "4294967296": out_of_range, "-2147483649": out_of_range,
-           "12345678901234567890": out_of_range, "0x100000000": out_of_range,
+           "18446744073709551621": out_of_range, "0x100000000": out_of_range,
            "NO_SUCH_NAME": unknown, "ERROR_ACCESS": unknown, "no such": unknown, "hr=": "no code in it"}
     stderr = "".join(f"vekra-err: '{argument}': {why}\n" for argument, why in bad.items())
     expect_text(("5",) + tuple(bad) + ("0x80070005",), "", status=2, stderr=stderr)
@@ -261,9 +261,9 @@ def check_standard_input():
 
 
 SCAN_LOG = (b"2026-12-20 10:15:03 [setup] CreateFile failed: error 5 (hr=0x80070005)\n"
-            b"plain line 12345 at 10:15:04, pid 2026\r\n"
+            b"plain line 12345 at 10:15:04, pid 2026, commit deadbeef\r\n"
             b"\xff\xfe bytes that are no UTF-8, then E_FAIL\r\n"
-            b"done")
+            b"done: ERROR_FILE_NOT_FOUND")
 
 
 def check_scan():
@@ -274,7 +274,7 @@ def check_scan():
         path = os.path.join(folder, "setup.log")
         with open(path, "wb") as f:
             f.write(SCAN_LOG)
-        texts = texts_by_value(run_json("5", "0x80070005", "E_FAIL"))
+        texts = texts_by_value(run_json("5", "0x80070005", "E_FAIL", "2"))
 
         def text(value):
             return f": {texts[value]}" if windows and texts.get(value) else ""
@@ -283,10 +283,12 @@ def check_scan():
                     f"  => 5: 5 (0x00000005) errno value EIO (io_error): {STRERROR['EIO']}\n"
                     f"  => 0x80070005: -2147024891 (0x80070005) HRESULT E_ACCESSDENIED{text(-2147024891)}\n"
                     .encode() +
-                    b"plain line 12345 at 10:15:04, pid 2026\r\n"
+                    b"plain line 12345 at 10:15:04, pid 2026, commit deadbeef\r\n"
                     b"\xff\xfe bytes that are no UTF-8, then E_FAIL\r\n" +
-                    f"  => E_FAIL: -2147467259 (0x80004005) HRESULT E_FAIL{text(-2147467259)}\r\n".encode() +
-                    b"done")
+                    f"  => E_FAIL: -2147467259 (0x80004005) HRESULT E_FAIL{text(-2147467259)}\r\n"
+                    "done: ERROR_FILE_NOT_FOUND\n"
+                    f"  => ERROR_FILE_NOT_FOUND: 2 (0x00000002) Windows error code ERROR_FILE_NOT_FOUND{text(2)}\n"
+                    .encode())
         for arguments, stdin in (((path,), None), ((), SCAN_LOG), (("-",), SCAN_LOG)):
             result = subprocess.run(command + ["--scan", *arguments], input=stdin, capture_output=True,
                                     timeout=60)
@@ -298,7 +300,8 @@ def check_scan():
         got = [(f["line"], f["column"], f["token"], [r["kind"] for r in f["readings"]]) for f in found]
         check(result.returncode == 0 and got == [(1, 54, "5", ["windows", "errno"]),
                                                  (1, 60, "0x80070005", ["hresult"]),
-                                                 (3, 34, "E_FAIL", ["hresult"])],
+                                                 (3, 34, "E_FAIL", ["hresult"]),
+                                                 (4, 7, "ERROR_FILE_NOT_FOUND", ["windows"])],
               ("--json", "--scan"), got)
         # A line far longer than any buffer, and no code at all: status 1.
         with open(path, "wb") as f:

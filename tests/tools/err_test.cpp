@@ -121,7 +121,7 @@ TEST(ErrInput, ReadsNumbersAsTheyAreWritten) {
       {"4294967295", true, {{0xFFFFFFFF, false}}},
       {"-2147483648", true, {{0x80000000, false}}},
       {"5a", true, {}},
-      {"12345678901234567890", true, {}},
+      {"18446744073709551621", true, {}},
       {"0x", true, {}},
       {"E_FAIL", false, {}},
       {"deadbeef0", true, {}},
