@@ -20,6 +20,7 @@ import re
 import sys
 
 from generate_names import debian_package
+from generated_file import write_or_check
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_DATA = "/usr/share/unicode/CaseFolding.txt"
@@ -58,10 +59,6 @@ def render(path):
     return "\n".join(lines) + "\n"
 
 
-def without_provenance(text):
-    return [line for line in text.splitlines() if not line.startswith(PROVENANCE)]
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--data", default=DEFAULT_DATA, help="CaseFolding.txt to read")
@@ -71,22 +68,9 @@ def main():
     args = parser.parse_args()
     if not os.path.isfile(args.data):
         sys.exit(f"generate_case_folding: no {args.data} (install unicode-data, or pass --data)")
-    text = render(args.data)
-    if args.check:
-        try:
-            with open(args.output, encoding="utf-8") as f:
-                current = f.read()
-        except OSError as error:
-            sys.exit(f"generate_case_folding: {error}")
-        if without_provenance(current) != without_provenance(text):
-            sys.exit(f"generate_case_folding: {args.output} is not what {args.data} gives; "
-                     f"run tools/err/generate_case_folding.py and commit the result")
-        print(f"{args.output} matches {args.data}")
-        return
-    with open(args.output, "w", encoding="utf-8", newline="\n") as f:
-        f.write(text)
-    print(f"{args.output}: from {args.data}")
-
+    if not write_or_check(args.output, render(args.data), args.data, "generate_case_folding",
+                          args.check, PROVENANCE):
+        sys.exit(1)
 
 if __name__ == "__main__":
     main()

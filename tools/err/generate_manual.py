@@ -18,6 +18,8 @@ import os
 import sys
 import textwrap
 
+from generated_file import write_or_check
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 PAGE = os.path.join(HERE, "vekra-err.1")
 USAGE = os.path.join(HERE, "usage.inc")
@@ -148,26 +150,9 @@ def main():
     args = parser.parse_args()
     sections = read_page(PAGE)
     outputs = {USAGE: as_cpp_string(render_usage(sections)), TEXT: render_text(sections)}
-    stale = []
-    for path, text in outputs.items():
-        if args.check:
-            try:
-                with open(path, encoding="utf-8") as f:
-                    current = f.read()
-            except OSError:
-                current = None
-            if current != text:
-                stale.append(os.path.basename(path))
-        else:
-            with open(path, "w", encoding="utf-8", newline="\n") as f:
-                f.write(text)
-            print(f"{path}: from {PAGE}")
-    if stale:
-        sys.exit(f"generate_manual: {', '.join(stale)} not what vekra-err.1 gives; "
-                 f"run tools/err/generate_manual.py and commit the result")
-    if args.check:
-        print(f"usage.inc and vekra-err.txt match {PAGE}")
-
+    current = [write_or_check(path, text, PAGE, "generate_manual", args.check) for path, text in outputs.items()]
+    if not all(current):
+        sys.exit(1)
 
 if __name__ == "__main__":
     main()
