@@ -10,7 +10,8 @@ say instead.
       docs/building.md's crash-address example: the image base, and what
       addr2line prints for the address shown.
   check_facts.py vekra-err <tree> <vekra-err program> [-- <emulator>...]
-      every `$ vekra-err ...` line of docs/vekra-err.md's console blocks run,
+      every `$ vekra-err ...` line of docs/vekra-err.md's console blocks run
+      (in docs/, where the files they name are),
       with the environment the line sets (LC_ALL=C.UTF-8 otherwise), and its
       output compared with the lines the page shows under it.
 """
@@ -158,9 +159,10 @@ def check_vekra_err(root, program, emulator):
         environment = dict(os.environ, LC_ALL="C.UTF-8")
         environment.update(env)
         try:
+            # In the page's folder, where the files an example names are.
             done = subprocess.run(emulator + [program] + words[1:], stdin=subprocess.DEVNULL,
                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment,
-                                  timeout=RUN_TIMEOUT)
+                                  timeout=RUN_TIMEOUT, cwd=page.parent)
         except subprocess.TimeoutExpired:
             faults.append(f"{where}: vekra-err still ran after {RUN_TIMEOUT} s")
             continue

@@ -236,7 +236,7 @@ std::string render_search_text(const std::vector<reading>& found) {
   std::string out;
   for (const reading& r : found) {
     out += decimal(r) + " (" + hex32(r.value) + ") " + kind_phrase(r.kind) + ' ' +
-           joined(r.names, ", ");
+           (r.names.empty() ? "(no name)" : joined(r.names, ", "));
     if (r.kind == reading_kind::errno_value) {
       out += " (" + joined(r.condition->errc_names, ", ") + ')';
     }
