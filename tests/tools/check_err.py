@@ -254,6 +254,12 @@ def check_standard_input():
                 ("0x80004005", "hresult"), ("2", "windows"), ("2", "errno"), ("E_FAIL", "hresult"),
                 ("13", "windows"), ("13", "errno")]
     check(result.returncode == 0 and got == expected, ("-",), f"{result.returncode}: {got}")
+    # A "-" before "--" reads standard input; after it, a code may start with "-".
+    result = subprocess.run(command + ["--json", "-", "--", "-5"], input=b"E_FAIL\n", capture_output=True,
+                            timeout=60)
+    got = [(r["argument"], r["value"]) for r in json.loads(result.stdout.decode() or "[]")]
+    check(result.returncode == 0 and got == [("E_FAIL", -2147467259), ("-5", -5)],
+          ("-", "--", "-5"), f"{result.returncode}: {got}")
     result = subprocess.run(command + ["-"], input=b"5\n6 5a\n", capture_output=True, timeout=60)
     check(result.returncode == 2 and not result.stdout and result.stderr.decode() ==
           "vekra-err: '5a': not a number (bare hexadecimal is read at 8 digits, as logs print it; "
@@ -333,7 +339,8 @@ def check_usage():
                                (("--search",), "'--search': needs at least one word"),
                                (("--search", " "), "' ': no word in it"),
                                (("--scan", "a.log", "b.log"), "'b.log': --scan reads one file"),
-                               (("--scan", "--search", "x"), "'--scan': not with --search")]:
+                               (("--scan", "--search", "x"), "'--scan': not with --search"),
+                               (("--", "-"), "'-': unknown name (not a Windows, HRESULT or errno name)")]:
         expect_text(arguments, "", status=2, stderr="vekra-err: " + message + "\n")
     code, out, err = run("--help")
     check(code == 0 and out.startswith("Usage: vekra-err") and "--search" in out and not err, ("--help",), out)

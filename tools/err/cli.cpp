@@ -99,34 +99,43 @@ std::vector<argument_readings> readings_of(const std::string& shown, const parse
   return found;
 }
 
-outcome run(const std::vector<std::string>& arguments, const input_reader& read_input) {
+namespace {
+
+// What the command line asks for.
+struct request {
   bool json = false;
   bool searching = false;
   bool scanning = false;
   bool help = false;
   bool version = false;
-  std::string refused;
   system::language_id language = system::default_language;
   std::vector<std::string> operands;
+  std::vector<bool> standard_input;  // per operand: a "-" before any "--"
+  std::string refused;               // the refusals of options, one line each
+};
+
+request parse_options(const std::vector<std::string>& arguments) {
+  request asked;
   bool options_ended = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     const bool number_like = argument.size() > 1 && (argument[0] == '-' || argument[0] == '+') &&
                              argument[1] >= '0' && argument[1] <= '9';
     if (options_ended || argument.size() < 2 || argument[0] != '-' || number_like) {
-      operands.push_back(argument);
+      asked.operands.push_back(argument);
+      asked.standard_input.push_back(!options_ended && argument == "-");
     } else if (argument == "--") {
       options_ended = true;
     } else if (argument == "--help" || argument == "-h") {
-      help = true;
+      asked.help = true;
     } else if (argument == "--version") {
-      version = true;
+      asked.version = true;
     } else if (argument == "--json") {
-      json = true;
+      asked.json = true;
     } else if (argument == "--search") {
-      searching = true;
+      asked.searching = true;
     } else if (argument == "--scan") {
-      scanning = true;
+      asked.scanning = true;
     } else if (argument == "--lang" || argument.compare(0, 7, "--lang=") == 0) {
       std::string value;
       if (argument.size() > 6) {
@@ -134,84 +143,77 @@ outcome run(const std::vector<std::string>& arguments, const input_reader& read_
       } else if (i + 1 < arguments.size()) {
         value = arguments[++i];
       } else {
-        refused += refusal(argument, "needs a language (see vekra-err --help)");
+        asked.refused += refusal(argument, "needs a language (see vekra-err --help)");
         continue;
       }
       const std::optional<system::language_id> id = parse_language(value);
       if (id) {
-        language = *id;
+        asked.language = *id;
       } else {
-        refused += refusal(value,
-                           "not a language for --lang (a tag such as ru, a locale name such as "
-                           "ru-RU, or a Windows language id such as 0x0419)");
+        asked.refused += refusal(value,
+                                 "not a language for --lang (a tag such as ru, a locale name such "
+                                 "as ru-RU, or a Windows language id such as 0x0419)");
       }
     } else {
-      refused += refusal(argument, "unknown option (see vekra-err --help)");
+      asked.refused += refusal(argument, "unknown option (see vekra-err --help)");
     }
   }
+  if (asked.searching && asked.scanning) asked.refused += refusal("--scan", "not with --search");
+  return asked;
+}
 
-  if (help) {
-    return outcome{0, json ? json_object({{"program", "vekra-err"}, {"help", usage}}) : usage, ""};
-  }
-  if (version) {
-    return outcome{0,
-                   json ? json_object({{"program", "vekra-err"}, {"version", VEKRA_ERR_VERSION}})
-                        : "vekra-err " VEKRA_ERR_VERSION "\n",
-                   ""};
-  }
-  if (searching && scanning) refused += refusal("--scan", "not with --search");
-  if (!refused.empty()) return outcome{usage_error, "", refused};
+// All of `path` ("-": standard input) into `bytes`; the refusal when it
+// cannot be read, else "".
+std::string read_whole(const input_reader& read_input, const std::string& path,
+                       std::string& bytes) {
+  std::string why = "nothing to read here";
+  if (read_input && read_input(path, bytes, why)) return "";
+  return refusal(path,
+                 (path == "-" ? "cannot read standard input (" : "cannot read it (") + why + ")");
+}
 
-  const auto read = [&read_input](const std::string& path, std::string& bytes) -> std::string {
-    std::string why = "nothing to read here";
-    if (read_input && read_input(path, bytes, why)) return "";
-    return refusal(
-        path == "-" ? "-" : path,
-        "cannot read " + std::string(path == "-" ? "standard input" : "it") + " (" + why + ")");
-  };
-
-  if (scanning) {
-    if (operands.size() > 1) {
-      return outcome{usage_error, "", refusal(operands[1], "--scan reads one file")};
-    }
-    std::string log;
-    const std::string failure = read(operands.empty() ? "-" : operands[0], log);
-    if (!failure.empty()) return outcome{usage_error, "", failure};
-    return scan_log(log, json, language);
+outcome scan(const request& asked, const input_reader& read_input) {
+  if (asked.operands.size() > 1) {
+    return outcome{usage_error, "", refusal(asked.operands[1], "--scan reads one file")};
   }
+  std::string log;
+  const std::string failure =
+      read_whole(read_input, asked.operands.empty() ? "-" : asked.operands[0], log);
+  if (!failure.empty()) return outcome{usage_error, "", failure};
+  return scan_log(log, asked.json, asked.language);
+}
 
-  if (searching) {
-    std::vector<std::string> words;
-    for (const std::string& text : operands) {
-      for (std::string& word : words_of(text)) words.push_back(std::move(word));
-    }
-    if (words.empty()) {
-      return outcome{usage_error, "",
-                     refusal(operands.empty() ? "--search" : operands[0],
-                             operands.empty() ? "needs at least one word" : "no word in it")};
-    }
-    const std::vector<reading> found = search(words, language);
-    const std::string out = json ? render_search_json(found) : render_search_text(found);
-    if (found.empty()) return outcome{no_reading, out, "vekra-err: no code matches\n"};
-    return outcome{0, out, ""};
+outcome search_for(const request& asked) {
+  std::vector<std::string> words;
+  for (const std::string& text : asked.operands) {
+    for (std::string& word : words_of(text)) words.push_back(std::move(word));
   }
-  if (operands.empty()) {
-    return outcome{usage_error, "", "vekra-err: no code given (see vekra-err --help)\n"};
+  if (words.empty()) {
+    return outcome{usage_error, "",
+                   asked.operands.empty() ? refusal("--search", "needs at least one word")
+                                          : refusal(asked.operands[0], "no word in it")};
   }
+  const std::vector<reading> found = search(words, asked.language);
+  const std::string out = asked.json ? render_search_json(found) : render_search_text(found);
+  if (found.empty()) return outcome{no_reading, out, "vekra-err: no code matches\n"};
+  return outcome{0, out, ""};
+}
 
-  // Standard input's codes stand where "-" does; it is read once.
-  std::vector<operand> codes;
+// The codes of the command line, standard input's where "-" stands (read
+// once), each with where it came from; or the refusal when it cannot be read.
+std::string gather_codes(const request& asked, const input_reader& read_input,
+                         std::vector<operand>& codes) {
   bool read_standard_input = false;
-  for (const std::string& text : operands) {
-    if (text != "-" || options_ended) {
-      codes.push_back(operand{text, ""});
+  for (std::size_t i = 0; i < asked.operands.size(); ++i) {
+    if (!asked.standard_input[i]) {
+      codes.push_back(operand{asked.operands[i], ""});
       continue;
     }
     if (read_standard_input) continue;
     read_standard_input = true;
     std::string input;
-    const std::string failure = read("-", input);
-    if (!failure.empty()) return outcome{usage_error, "", failure};
+    const std::string failure = read_whole(read_input, "-", input);
+    if (!failure.empty()) return failure;
     std::size_t line = 1;
     for (std::size_t at = 0; at < input.size(); ++line) {
       std::size_t end = input.find('\n', at);
@@ -225,6 +227,16 @@ outcome run(const std::vector<std::string>& arguments, const input_reader& read_
       at = end + 1;
     }
   }
+  return "";
+}
+
+outcome read_codes(const request& asked, const input_reader& read_input) {
+  if (asked.operands.empty()) {
+    return outcome{usage_error, "", "vekra-err: no code given (see vekra-err --help)\n"};
+  }
+  std::vector<operand> codes;
+  const std::string failure = gather_codes(asked, read_input, codes);
+  if (!failure.empty()) return outcome{usage_error, "", failure};
 
   std::vector<parsed_argument> parsed;
   std::string refusals;
@@ -243,15 +255,36 @@ outcome run(const std::vector<std::string>& arguments, const input_reader& read_
   std::vector<argument_readings> readings;
   for (std::size_t i = 0; i < codes.size(); ++i) {
     std::vector<argument_readings> found =
-        readings_of(clean_token(codes[i].text), parsed[i], language);
+        readings_of(clean_token(codes[i].text), parsed[i], asked.language);
     if (found.empty()) {
       result.status = no_reading;
       result.err += refusal(codes[i].text, no_reading_why + where(codes[i]));
     }
     for (argument_readings& group : found) readings.push_back(std::move(group));
   }
-  result.out = json ? render_json(readings) : render_text(readings);
+  result.out = asked.json ? render_json(readings) : render_text(readings);
   return result;
+}
+
+}  // namespace
+
+outcome run(const std::vector<std::string>& arguments, const input_reader& read_input) {
+  const request asked = parse_options(arguments);
+  if (asked.help) {
+    return outcome{0, asked.json ? json_object({{"program", "vekra-err"}, {"help", usage}}) : usage,
+                   ""};
+  }
+  if (asked.version) {
+    return outcome{0,
+                   asked.json
+                       ? json_object({{"program", "vekra-err"}, {"version", VEKRA_ERR_VERSION}})
+                       : "vekra-err " VEKRA_ERR_VERSION "\n",
+                   ""};
+  }
+  if (!asked.refused.empty()) return outcome{usage_error, "", asked.refused};
+  if (asked.scanning) return scan(asked, read_input);
+  if (asked.searching) return search_for(asked);
+  return read_codes(asked, read_input);
 }
 
 }  // namespace err
