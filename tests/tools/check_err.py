@@ -309,6 +309,12 @@ def check_scan():
                                                  (3, 34, "E_FAIL", ["hresult"]),
                                                  (4, 7, "ERROR_FILE_NOT_FOUND", ["windows"])],
               ("--json", "--scan"), got)
+        # A number is a code after a label, also one ending a name in camel case; a
+        # count is not.
+        result = subprocess.run(command + ["--json", "--scan"], input=b"GetLastError()=87 after 3 tries\n",
+                                capture_output=True, timeout=60)
+        got = [(f["column"], f["token"]) for f in map(json.loads, result.stdout.decode().splitlines())]
+        check(result.returncode == 0 and got == [(16, "87")], ("--scan", "GetLastError()=87"), got)
         # A line far longer than any buffer, and no code at all: status 1.
         with open(path, "wb") as f:
             f.write(b"x" * 1_000_000 + b" 0xC0000005 " + b"y" * 1_000_000 + b"\n")
