@@ -60,6 +60,13 @@
 #define VEKRA_SYSTEM_CONSTEXPR14
 #endif
 
+// A return type that C++14 deduces from the body and C++11 spells out.
+#if __cplusplus >= 201402L
+#define VEKRA_SYSTEM_DEDUCED(...) auto
+#else
+#define VEKRA_SYSTEM_DEDUCED(...) __VA_ARGS__
+#endif
+
 namespace vekra {
 namespace system {
 
@@ -238,31 +245,27 @@ class result : private detail::result_move_assign<T>,
             typename std::enable_if<detail::all_of<detail::is_result_conversion<T, U, const U&>,
                                                    std::is_convertible<const U&, T>>::value,
                                     int>::type = 0>
-  result(const result<U>& other) : storage(detail::no_init_tag()) {
-    this->construct_from(storage_of(other));
-  }
+  constexpr result(const result<U>& other)
+      : result(conversion_tag(), trivial_move(), storage_of(other)) {}
   template <typename U,
             typename std::enable_if<
                 detail::all_of<detail::is_result_conversion<T, U, const U&>,
                                detail::negation<std::is_convertible<const U&, T>>>::value,
                 int>::type = 0>
-  explicit result(const result<U>& other) : storage(detail::no_init_tag()) {
-    this->construct_from(storage_of(other));
-  }
+  constexpr explicit result(const result<U>& other)
+      : result(conversion_tag(), trivial_move(), storage_of(other)) {}
   template <typename U,
             typename std::enable_if<detail::all_of<detail::is_result_conversion<T, U, U&&>,
                                                    std::is_convertible<U&&, T>>::value,
                                     int>::type = 0>
-  result(result<U>&& other) : storage(detail::no_init_tag()) {
-    this->construct_from(storage_of(std::move(other)));
-  }
+  constexpr result(result<U>&& other)
+      : result(conversion_tag(), trivial_move(), storage_of(static_cast<result<U>&&>(other))) {}
   template <typename U, typename std::enable_if<
                             detail::all_of<detail::is_result_conversion<T, U, U&&>,
                                            detail::negation<std::is_convertible<U&&, T>>>::value,
                             int>::type = 0>
-  explicit result(result<U>&& other) : storage(detail::no_init_tag()) {
-    this->construct_from(storage_of(std::move(other)));
-  }
+  constexpr explicit result(result<U>&& other)
+      : result(conversion_tag(), trivial_move(), storage_of(static_cast<result<U>&&>(other))) {}
 
   // The value `value`: assigned to the value there is, or constructed in
   // place of the error.
@@ -379,72 +382,99 @@ class result : private detail::result_move_assign<T>,
                             : this->stored_error();
   }
 
+  // The return types of and_then and transform are deduced from C++14 on:
+  // spelled out, the return type of every overload would call f's type with
+  // that overload's kind of reference during overload resolution, so a
+  // generic lambda that only works on a non-const value would fail the call
+  // through the const overloads it is never meant for.
   template <typename F>
-  detail::and_then_result_t<F, T&> and_then(F&& f) & {
+  VEKRA_SYSTEM_DEDUCED(detail::and_then_result_t<F, T&>)
+  and_then(F&& f) & {
     return and_then_of<T&>(*this, std::forward<F>(f));
   }
   template <typename F>
-  detail::and_then_result_t<F, const T&> and_then(F&& f) const& {
+  VEKRA_SYSTEM_DEDUCED(detail::and_then_result_t<F, const T&>)
+  and_then(F&& f) const& {
     return and_then_of<const T&>(*this, std::forward<F>(f));
   }
   template <typename F>
-  detail::and_then_result_t<F, T&&> and_then(F&& f) && {
+  VEKRA_SYSTEM_DEDUCED(detail::and_then_result_t<F, T&&>)
+  and_then(F&& f) && {
     return and_then_of<T&&>(*this, std::forward<F>(f));
   }
   template <typename F>
-  detail::and_then_result_t<F, const T&&> and_then(F&& f) const&& {
+  VEKRA_SYSTEM_DEDUCED(detail::and_then_result_t<F, const T&&>)
+  and_then(F&& f) const&& {
     return and_then_of<const T&&>(*this, std::forward<F>(f));
   }
 
   template <typename F>
-  detail::transform_result_t<F, T&> transform(F&& f) & {
+  VEKRA_SYSTEM_DEDUCED(detail::transform_result_t<F, T&>)
+  transform(F&& f) & {
     return transform_of<T&>(*this, std::forward<F>(f));
   }
   template <typename F>
-  detail::transform_result_t<F, const T&> transform(F&& f) const& {
+  VEKRA_SYSTEM_DEDUCED(detail::transform_result_t<F, const T&>)
+  transform(F&& f) const& {
     return transform_of<const T&>(*this, std::forward<F>(f));
   }
   template <typename F>
-  detail::transform_result_t<F, T&&> transform(F&& f) && {
+  VEKRA_SYSTEM_DEDUCED(detail::transform_result_t<F, T&&>)
+  transform(F&& f) && {
     return transform_of<T&&>(*this, std::forward<F>(f));
   }
   template <typename F>
-  detail::transform_result_t<F, const T&&> transform(F&& f) const&& {
+  VEKRA_SYSTEM_DEDUCED(detail::transform_result_t<F, const T&&>)
+  transform(F&& f) const&& {
     return transform_of<const T&&>(*this, std::forward<F>(f));
   }
 
-  template <typename F>
+  // or_else and transform_error copy (or move) the value into the result
+  // they return, so each overload exists only where T can be made from its
+  // kind of reference to the value: `const result<std::unique_ptr<X>>&` has
+  // neither. f is called with the error alone, the same call for every
+  // overload, so their return types name it: a call with an f that cannot
+  // take an error_code is no candidate at all.
+  template <typename F, typename Value = T&,
+            typename std::enable_if<std::is_constructible<T, Value>::value, int>::type = 0>
   detail::or_else_result_t<F> or_else(F&& f) & {
-    return or_else_of<T&>(*this, std::forward<F>(f));
+    return or_else_of<Value>(*this, std::forward<F>(f));
   }
-  template <typename F>
+  template <typename F, typename Value = const T&,
+            typename std::enable_if<std::is_constructible<T, Value>::value, int>::type = 0>
   detail::or_else_result_t<F> or_else(F&& f) const& {
-    return or_else_of<const T&>(*this, std::forward<F>(f));
+    return or_else_of<Value>(*this, std::forward<F>(f));
   }
-  template <typename F>
+  template <typename F, typename Value = T&&,
+            typename std::enable_if<std::is_constructible<T, Value>::value, int>::type = 0>
   detail::or_else_result_t<F> or_else(F&& f) && {
-    return or_else_of<T&&>(*this, std::forward<F>(f));
+    return or_else_of<Value>(*this, std::forward<F>(f));
   }
-  template <typename F>
+  template <typename F, typename Value = const T&&,
+            typename std::enable_if<std::is_constructible<T, Value>::value, int>::type = 0>
   detail::or_else_result_t<F> or_else(F&& f) const&& {
-    return or_else_of<const T&&>(*this, std::forward<F>(f));
+    return or_else_of<Value>(*this, std::forward<F>(f));
   }
 
-  template <typename F>
-  result transform_error(F&& f) & {
-    return transform_error_of<T&>(*this, std::forward<F>(f));
+  template <typename F, typename Value = T&,
+            typename std::enable_if<std::is_constructible<T, Value>::value, int>::type = 0>
+  detail::transform_error_result_t<F, result> transform_error(F&& f) & {
+    return transform_error_of<Value>(*this, std::forward<F>(f));
   }
-  template <typename F>
-  result transform_error(F&& f) const& {
-    return transform_error_of<const T&>(*this, std::forward<F>(f));
+  template <typename F, typename Value = const T&,
+            typename std::enable_if<std::is_constructible<T, Value>::value, int>::type = 0>
+  detail::transform_error_result_t<F, result> transform_error(F&& f) const& {
+    return transform_error_of<Value>(*this, std::forward<F>(f));
   }
-  template <typename F>
-  result transform_error(F&& f) && {
-    return transform_error_of<T&&>(*this, std::forward<F>(f));
+  template <typename F, typename Value = T&&,
+            typename std::enable_if<std::is_constructible<T, Value>::value, int>::type = 0>
+  detail::transform_error_result_t<F, result> transform_error(F&& f) && {
+    return transform_error_of<Value>(*this, std::forward<F>(f));
   }
-  template <typename F>
-  result transform_error(F&& f) const&& {
-    return transform_error_of<const T&&>(*this, std::forward<F>(f));
+  template <typename F, typename Value = const T&&,
+            typename std::enable_if<std::is_constructible<T, Value>::value, int>::type = 0>
+  detail::transform_error_result_t<F, result> transform_error(F&& f) const&& {
+    return transform_error_of<Value>(*this, std::forward<F>(f));
   }
 
   // Equal when both hold equal values or both the same error.
@@ -487,13 +517,29 @@ class result : private detail::result_move_assign<T>,
   constexpr result(detail::call_tag tag, F&& f, Args&&... args)
       : storage(tag, std::forward<F>(f), std::forward<Args>(args)...) {}
 
+  // The conversions from a result<U>, given its storage. A T whose move is
+  // trivial is built aside and moved in, which constant evaluation allows in
+  // every standard; any other T is built in place, which it allows from
+  // C++20 on.
+  struct conversion_tag {};
+  typedef std::integral_constant<bool, std::is_trivially_move_constructible<T>::value> trivial_move;
+  template <typename Other>
+  constexpr result(conversion_tag, std::true_type, Other&& other)
+      : result(other.has_value_ ? result(in_place_t(), std::forward<Other>(other).value_)
+                                : result(other.stored_error())) {}
+  template <typename Other>
+  VEKRA_SYSTEM_CONSTEXPR20 result(conversion_tag, std::false_type, Other&& other)
+      : storage(detail::no_init_tag()) {
+    this->construct_from(std::forward<Other>(other));
+  }
+
   template <typename U>
-  static const detail::result_base<U>& storage_of(const result<U>& other) noexcept {
+  static constexpr const detail::result_base<U>& storage_of(const result<U>& other) noexcept {
     return other;
   }
   template <typename U>
-  static detail::result_base<U>&& storage_of(result<U>&& other) noexcept {
-    return std::move(other);
+  static constexpr detail::result_base<U>&& storage_of(result<U>&& other) noexcept {
+    return static_cast<detail::result_base<U>&&>(other);
   }
 
   [[noreturn]] void throw_error() const { throw system_error(this->stored_error()); }
@@ -582,6 +628,11 @@ class result<void> : private detail::error_comparisons<result<void>> {
 
   constexpr bool has_value() const noexcept { return !error_; }
   constexpr explicit operator bool() const noexcept { return !error_; }
+  // Nothing, as `*r` for generic code written for any result<T>. There must
+  // be success.
+  VEKRA_SYSTEM_CONSTEXPR14 void operator*() const noexcept {
+    assert(!error_ && "result has no value");
+  }
   void value() const {
     if (error_) throw system_error(error_);
   }
@@ -613,7 +664,7 @@ class result<void> : private detail::error_comparisons<result<void>> {
     return detail::invoke(std::forward<F>(f), error());
   }
   template <typename F>
-  result transform_error(F&& f) const {
+  detail::transform_error_result_t<F, result> transform_error(F&& f) const {
     static_assert(detail::is_error_source<detail::invoke_result_t<F, error_code>>::value,
                   "transform_error's function must return an error_code or an errc");
     if (!error_) return result();
@@ -667,5 +718,7 @@ void assign_or_throw(error_code& ec, const result<T>& outcome, const std::string
 }  // namespace vekra
 
 #undef VEKRA_SYSTEM_CONSTEXPR14
+#undef VEKRA_SYSTEM_DEDUCED
+#undef VEKRA_SYSTEM_CONSTEXPR20
 
 #endif  // VEKRA_SYSTEM_RESULT_HPP_
