@@ -120,7 +120,9 @@ constexpr in_place_t in_place{};
 // assignment, constructor and destructor all are; so result<int> is trivially
 // copyable, and a literal type: `constexpr result<int> r = 5;` compiles, and
 // the constructors and the const observers are constexpr (the non-const ones
-// from C++14). Rejected at compile time, because a result could not tell its
+// from C++14). The conversions from a result<U> are constant expressions where
+// T moves trivially, and for any literal T from C++20 on. Rejected at compile
+// time, because a result could not tell its
 // value from its error: a T that an error_code converts to implicitly
 // (error_code itself, result<U>, a class with an implicit constructor from a
 // code), so that `return ec;` would be ambiguous; and errc or a code
@@ -153,7 +155,8 @@ constexpr in_place_t in_place{};
 //   r.emplace(args...)                    destroys what it holds and constructs
 //                                         T from `args`; returns the new value.
 //                                         Only where T's construction from
-//                                         `args`, or T's move, cannot throw
+//                                         `args`, or T's move, cannot throw;
+//                                         noexcept where the construction is
 //   r.swap(other), swap(a, b)             trade contents
 //
 // Monadic operations, each on lvalues and rvalues (from an rvalue the value is
@@ -166,6 +169,14 @@ constexpr in_place_t in_place{};
 //   r.transform_error(f) r's value; or f(error), an error_code (or errc) that
 //                        becomes the error
 // The error is handed to f as error() gives it, an error_code by value.
+// or_else and transform_error copy the value into the result they return (or
+// move it, from an rvalue), so they exist only where T allows that: not on a
+// const result<std::unique_ptr<X>>, nor on an lvalue one. f may be a generic
+// lambda that works only with the kind of reference the call passes (from
+// C++14 on, where the return types of and_then and transform are deduced):
+//
+//   result<std::vector<int>> numbers = std::vector<int>{};
+//   numbers.transform([](auto& v) { v.push_back(1); return v.size(); });  // 1
 //
 // Comparisons (== and !=, in either order):
 //   two results    equal when both hold values that compare equal, or both
@@ -591,6 +602,8 @@ class result : private detail::result_move_assign<T>,
 // `value()` returns nothing and throws system_error(error()) on an error;
 // `error()` is error_code() (0 in the system category) on success, whatever
 // category the 0 code it was made from had. `emplace()` makes it a success.
+// `*r` does nothing and needs success, as `*r` of a result<T> needs a value,
+// so that generic code can write `*r` for any result.
 // error_or, swap and the comparisons with results and errors work as for
 // result<T>; so do the monadic operations, which call f with no argument
 // where result<T> passes the value (and_then's f returns a result<U>,
