@@ -121,13 +121,14 @@ constexpr in_place_t in_place{};
 // copyable, and a literal type: `constexpr result<int> r = 5;` compiles, and
 // the constructors and the const observers are constexpr (the non-const ones
 // from C++14). The conversions from a result<U> are constant expressions where
-// T moves trivially, and for any literal T from C++20 on. Rejected at compile
-// time, because a result could not tell its
-// value from its error: a T that an error_code converts to implicitly
-// (error_code itself, result<U>, a class with an implicit constructor from a
-// code), so that `return ec;` would be ambiguous; and errc or a code
-// enumeration, which would always be taken as the error. A T with an explicit
-// constructor from a code is fine: `return ec;` is the error.
+// T moves trivially, and for any literal T from C++20 on.
+//
+// Rejected at compile time, because a result could not tell its value from
+// its error: a T that an error_code converts to implicitly (error_code
+// itself, result<U>, a class with an implicit constructor from a code), so
+// that `return ec;` would be ambiguous; and errc or a code enumeration, which
+// would always be taken as the error. A T with an explicit constructor from a
+// code is fine: `return ec;` is the error.
 //
 // Exception safety: an operation that throws leaves the result valid. When an
 // assignment, emplace or swap turns an error into a value and T's constructor
