@@ -27,6 +27,7 @@ ERRNO = {"EACCES": 13, "EIO": 5, "ENOENT": 2, "ECONNRESET": 108 if windows else 
 STRERROR = {"EACCES": "Permission denied", "EIO": "Input/output error",
             "ECONNRESET": "Unknown error" if windows else "Connection reset by peer"}
 NO_TEXT = "(not available: Windows texts exist only on Windows)"
+UNKNOWN_NAME = "unknown name (not a Windows, HRESULT, NTSTATUS, bugcheck, facility or errno name)"
 
 
 def run(*arguments):
@@ -92,24 +93,30 @@ def check_one_code_every_reading():
     texts = texts_by_value(document)
     denied = condition("EACCES")
     windows_5 = {"kind": "windows", "value": 5, "hex": "0x00000005", "names": ["ERROR_ACCESS_DENIED"],
-                 "text": texts.get(5) if windows else None, "condition": denied}
+                 "headers": ["winerror.h"], "text": texts.get(5) if windows else None, "condition": denied}
     expected = [
         dict(argument="5", **windows_5),
+        {"argument": "5", "kind": "bugcheck", "value": 5, "hex": "0x00000005",
+         "names": ["INVALID_PROCESS_ATTACH_ATTEMPT"], "headers": ["bugcodes.h"]},
         {"argument": "5", "kind": "errno", "value": 5, "hex": "0x00000005", "names": ["EIO"],
          "errc": ["io_error"], "text": STRERROR["EIO"]},
         {"argument": "0x80070005", "kind": "hresult", "value": -2147024891, "hex": "0x80070005",
-         "names": ["E_ACCESSDENIED"], "text": texts.get(-2147024891) if windows else None,
+         "names": ["E_ACCESSDENIED", "COR_E_UNAUTHORIZEDACCESS"], "headers": ["winerror.h", "corerror.h"],
+         "text": texts.get(-2147024891) if windows else None,
          "severity": 1, "facility": {"value": 7, "names": ["FACILITY_WIN32"]}, "code": 5,
-         "reserved": False, "customer": False, "condition": denied, "carries": windows_5},
+         "reserved": False, "customer": False, "nt": False, "condition": denied, "carries": windows_5},
     ]
     check(document == expected, arguments, f"JSON\n{document}\ninstead of\n{expected}")
     if windows:
         check(texts.get(5), arguments, "no system text for code 5")
     access = f"errno 13 (EACCES, permission_denied): {STRERROR['EACCES']}"
     expect_text(arguments, f"""5: Windows error code 5 (0x00000005)
-  names      ERROR_ACCESS_DENIED
+  names      ERROR_ACCESS_DENIED (winerror.h)
   text       {text_line(texts, 5)}
   condition  {access}
+
+5: bugcheck code 5 (0x00000005)
+  names      INVALID_PROCESS_ATTACH_ATTEMPT (bugcodes.h)
 
 5: errno value 5 (0x00000005)
   names      EIO
@@ -117,14 +124,14 @@ def check_one_code_every_reading():
   text       {STRERROR['EIO']}
 
 0x80070005: HRESULT -2147024891 (0x80070005)
-  names      E_ACCESSDENIED
+  names      E_ACCESSDENIED (winerror.h), COR_E_UNAUTHORIZEDACCESS (corerror.h)
   text       {text_line(texts, -2147024891)}
   severity   1 (failure)
   facility   7 (FACILITY_WIN32)
   code       5 (0x0005)
   condition  {access}
   carries the Windows error code 5 (0x00000005)
-    names      ERROR_ACCESS_DENIED
+    names      ERROR_ACCESS_DENIED (winerror.h)
     text       {text_line(texts, 5)}
     condition  {access}
 """)
@@ -135,11 +142,11 @@ def check_names_and_numbers():
     arguments = ("-2147024891", "error_access_denied", "E_ACCESSDENIED", "WSAECONNRESET", "eacces",
                  "Permission_Denied", "0", "0x80090300", "11", "ECONNRESET")
     document = run_json(*arguments)
-    wait = [("11", "windows", 11), ("11", "errno", 11)]
+    wait = [("11", "windows", 11), ("11", "bugcheck", 11), ("11", "errno", 11)]
     expected = [("-2147024891", "hresult", -2147024891), ("error_access_denied", "windows", 5),
                 ("E_ACCESSDENIED", "hresult", -2147024891), ("WSAECONNRESET", "windows", 10054),
                 ("eacces", "errno", 13), ("Permission_Denied", "errno", 13), ("0", "windows", 0),
-                ("0", "hresult", 0), ("0x80090300", "hresult", -2146893056), *wait,
+                ("0", "hresult", 0), ("0", "ntstatus", 0), ("0", "bugcheck", 0), ("0x80090300", "hresult", -2146893056), *wait,
                 ("ECONNRESET", "errno", ERRNO["ECONNRESET"])]
     check(kinds(document) == expected, arguments, f"readings {kinds(document)}, not {expected}")
     by = {(r["argument"], r["kind"]): r for r in document}
@@ -160,19 +167,20 @@ def check_names_and_numbers():
 
 
 def check_hresult_bits():
-    """Bits 29 and 30 do not stop a FACILITY_WIN32 failure from carrying its code; the NT bit,
-    a success or another facility does. What it carries is what the library maps."""
+    """Bits 29 and 30 do not stop a FACILITY_WIN32 failure from carrying its code; a success or
+    another facility does, and the NT bit makes it carry an NTSTATUS instead. What it carries
+    is what the library maps."""
     cases = {"0xC0070005": (True, False, 7, 5), "0xA0070005": (False, True, 7, 5),
-             "0x90070005": (False, False, 0x1007, None), "0x00070005": (False, False, 7, None),
+             "0x90070005": (False, False, 0x1007, -2147024891), "0x00070005": (False, False, 7, None),
              "0x80040005": (False, False, 4, None)}
-    document = run_json(*cases)
+    document = [r for r in run_json(*cases) if r["kind"] == "hresult"]
     check(len(document) == len(cases), tuple(cases), f"{len(document)} readings, not {len(cases)}")
     for r in document:
         reserved, customer, facility, carried = cases[r["argument"]]
         got = (r["reserved"], r["customer"], r["facility"]["value"], (r["carries"] or {}).get("value"))
         check(got == (reserved, customer, facility, carried), (r["argument"],), f"read as {got}")
         mapped = r["condition"] and r["condition"]["names"]
-        check(mapped == (["EACCES"] if carried else None), (r["argument"],), f"condition {r['condition']}")
+        check(mapped == (["EACCES"] if carried == 5 else None), (r["argument"],), f"condition {r['condition']}")
 
 
 def check_no_reading():
@@ -194,7 +202,7 @@ def check_bad_input():
            "0xG": "not a number (hexadecimal digits after 0x)",
            "4294967296": "out of the 32-bit range (-2147483648 to 4294967295, or 0x0 to 0xFFFFFFFF)",
            "-2147483649": "out of the 32-bit range (-2147483648 to 4294967295, or 0x0 to 0xFFFFFFFF)",
-           "NO_SUCH_NAME": "unknown name (not a Windows, HRESULT or errno name)"}
+           "NO_SUCH_NAME": UNKNOWN_NAME, "WSABASEERR": UNKNOWN_NAME, "NERR_BASE": UNKNOWN_NAME}
     stderr = "".join(f"vekra-err: '{argument}': {why}\n" for argument, why in bad.items())
     expect_text(("5",) + tuple(bad) + ("0x80070005",), "", status=2, stderr=stderr)
     # The limits themselves are values.
@@ -215,7 +223,7 @@ def check_usage():
     check(code == 0 and out.startswith("Usage: vekra-err") and "--search" in out and not err, ("--help",), out)
     expect_text(("5", "--version"), f"vekra-err {version}\n")
     expect_text(("--", "--json"), "", status=2,
-                stderr="vekra-err: '--json': unknown name (not a Windows, HRESULT or errno name)\n")
+                stderr=f"vekra-err: '--json': {UNKNOWN_NAME}\n")
     code, out, _ = run("-5", "--", "-0x5")
     check(code == 0 and out.count("HRESULT -5 (0xFFFFFFFB)") == 2, ("-5", "--", "-0x5"), out)
 
