@@ -53,7 +53,8 @@ struct facility_name {
 };
 
 constexpr facility_name header_facilities[] = {
-#define VEKRA_ERR_FACILITY_NAME(kind, value, name, header) {reading_kind::kind, value, name, header},
+#define VEKRA_ERR_FACILITY_NAME(kind, value, name, header) \
+  {reading_kind::kind, value, name, header},
 #include "error_names.inc"
 #undef VEKRA_ERR_FACILITY_NAME
 };
@@ -127,14 +128,12 @@ bool same_ignoring_case(const std::string& a, const char* b) {
 
 // Every name of a code, with its header, in the table's order.
 void add_names(reading& r) {
-  const auto first =
-      std::lower_bound(std::begin(code_names), std::end(code_names), r,
-                       [](const code_name& entry, const reading& key) {
-                         return before(entry, key.kind, key.value);
-                       });
-  for (auto entry = first; entry != std::end(code_names) && entry->kind == r.kind &&
-                           entry->value == r.value;
-       ++entry) {
+  const auto first = std::lower_bound(std::begin(code_names), std::end(code_names), r,
+                                      [](const code_name& entry, const reading& key) {
+                                        return before(entry, key.kind, key.value);
+                                      });
+  for (auto entry = first;
+       entry != std::end(code_names) && entry->kind == r.kind && entry->value == r.value; ++entry) {
     r.names.push_back(entry->name);
     r.headers.push_back(entry->header);
   }
@@ -200,7 +199,8 @@ text_state ntdll_text(std::uint32_t status, system::language_id language, std::s
   for (;;) {
     system::detail::system_buffer buffer;
     const DWORD stored = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_HMODULE,
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
+            FORMAT_MESSAGE_FROM_HMODULE,
         ntdll, status, language, reinterpret_cast<wchar_t*>(&buffer.text), 0, nullptr);
     if (stored != 0) {
       text = system::detail::utf8_from_utf16(
@@ -244,7 +244,7 @@ std::optional<errno_info> condition_of(std::uint32_t value) {
 }
 
 reading blank(reading_kind kind, std::uint32_t value) {
-  reading r{kind, value, {}, {}, text_state::none, {}, std::nullopt, 0, 0, 0,
+  reading r{kind,  value, {},    {}, text_state::none, {}, std::nullopt, 0, 0, 0,
             false, false, false, {}, text_state::none, {}};
   add_names(r);
   return r;
@@ -261,7 +261,8 @@ std::optional<reading> read_windows(std::uint32_t value, bool named, system::lan
   return r;
 }
 
-std::optional<reading> read_ntstatus(std::uint32_t value, bool named, system::language_id language) {
+std::optional<reading> read_ntstatus(std::uint32_t value, bool named,
+                                     system::language_id language) {
   reading r = blank(reading_kind::ntstatus, value);
   r.severity = value >> 30;
   r.customer = bit(value, 29);
@@ -300,9 +301,9 @@ std::optional<reading> read_hresult(std::uint32_t value, bool named, system::lan
   // Media's 0xC00D....); set without the NT bit or such a facility, it is an
   // NTSTATUS's pattern (a crash's 0xC0000005), not an HRESULT's.
   const bool failure = (value & failure_bit) != 0;
-  const bool by_bits =
-      failure ? !r.reserved || r.nt || (r.facility != 0 && !r.facility_names.empty())
-              : value > win32_limit && !r.facility_names.empty();
+  const bool by_bits = failure
+                           ? !r.reserved || r.nt || (r.facility != 0 && !r.facility_names.empty())
+                           : value > win32_limit && !r.facility_names.empty();
   if (!named && r.names.empty() && !by_bits) return std::nullopt;
   r.text_is = system_text(value, language, r.text);
   r.condition = condition_of(value);
@@ -322,12 +323,12 @@ std::optional<reading> read_bugcheck(std::uint32_t value, bool named) {
 
 reading read_facility(reading_kind kind, std::uint32_t value) {
   reading r = blank(kind, value);
-  each_facility_name(kind == reading_kind::hresult_facility ? reading_kind::hresult
-                                                            : reading_kind::ntstatus,
-                     value, [&r](const char* name, const char* header) {
-                       r.names.push_back(name);
-                       r.headers.push_back(header);
-                     });
+  each_facility_name(
+      kind == reading_kind::hresult_facility ? reading_kind::hresult : reading_kind::ntstatus,
+      value, [&r](const char* name, const char* header) {
+        r.names.push_back(name);
+        r.headers.push_back(header);
+      });
   return r;
 }
 
@@ -398,9 +399,9 @@ parsed_argument parse_argument(const std::string& argument) {
       return parsed;
     }
     const std::uint32_t value = static_cast<std::uint32_t>(negative ? 0 - magnitude : magnitude);
-    for (const reading_kind kind : {reading_kind::windows, reading_kind::hresult,
-                                    reading_kind::ntstatus, reading_kind::bugcheck,
-                                    reading_kind::errno_value}) {
+    for (const reading_kind kind :
+         {reading_kind::windows, reading_kind::hresult, reading_kind::ntstatus,
+          reading_kind::bugcheck, reading_kind::errno_value}) {
       parsed.targets.push_back(target{kind, value, false});
     }
     return parsed;
