@@ -9,6 +9,7 @@
 #include "vekra/system/errc.hpp"
 #include "vekra/system/error_code.hpp"
 #include "vekra/system/unicode.hpp"
+#include "vekra/system/windows_codes.hpp"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -217,16 +218,12 @@ text_state ntdll_text(std::uint32_t status, system::language_id language, std::s
 #endif
 }
 
-// The Windows code the system maps an NTSTATUS onto (RtlNtStatusToDosError),
-// in `code`; unsupported off Windows, none where ntdll.dll lacks the mapping.
+// The Windows code the library maps an NTSTATUS onto, as the system does;
+// there is no such mapping off Windows.
 text_state windows_code_of(std::uint32_t status, std::uint32_t& code) {
 #if defined(_WIN32)
-  using map_function = ULONG(WINAPI*)(LONG);
-  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-  const FARPROC found = ntdll ? ::GetProcAddress(ntdll, "RtlNtStatusToDosError") : nullptr;
-  if (found == nullptr) return text_state::none;
-  const auto map = reinterpret_cast<map_function>(reinterpret_cast<void (*)()>(found));
-  code = map(static_cast<LONG>(status));
+  code =
+      static_cast<std::uint32_t>(system::from_ntstatus(static_cast<std::int32_t>(status)).value());
   return text_state::available;
 #else
   (void)status;
