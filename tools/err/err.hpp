@@ -85,7 +85,7 @@ struct reading {
   std::vector<std::string> facility_names;
   // NTSTATUS values: whether the Windows code it maps onto could be had
   // (available: it is `carried`; unsupported: no mapping off Windows; none:
-  // the system has no mapping).
+  // what the system maps it onto is no Windows code, above 0xFFFF).
   text_state maps_is;
   // What the value carries: an HRESULT the Windows code of FACILITY_WIN32 or
   // the NTSTATUS of its NT bit, an NTSTATUS the Windows code it maps onto.

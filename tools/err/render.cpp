@@ -234,7 +234,7 @@ void block(std::string& out, const reading& r, const std::string& indent) {
       line(out, indent, "maps onto",
            "(not available: the mapping onto Windows codes exists only on Windows)");
     } else if (r.maps_is == text_state::none) {
-      line(out, indent, "maps onto", "(none: the system has no mapping onto Windows codes)");
+      line(out, indent, "maps onto", "(none: the system maps it onto no Windows code)");
     }
   } else {
     line(out, indent, "condition", condition_line(r.condition));
