@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks that built ELF modules are hardened as a distribution builds them.
+"""Checks built ELF modules for what a distribution's package checks look for.
 
   check_hardening.py <readelf> <module>=<property>,... ...
 
@@ -8,6 +8,8 @@ GNU_RELRO segment and BIND_NOW). The properties ask for more:
   canary     it calls __stack_chk_fail (built with a stack protector)
   no-canary  it does not (code that must keep its exact instruction shapes)
   fortify    it calls at least one checked libc function (__*_chk)
+  libc       it names the C library as needed (lintian asks it of every
+             shared library, even one that calls nothing in it)
 """
 import re
 import subprocess
@@ -25,6 +27,8 @@ def problems(tool, module, wanted):
     dynamic = readelf(tool, "--dynamic", module)
     if not re.search(r"\(FLAGS\)\s.*\bBIND_NOW\b|\(FLAGS_1\)\s.*\bNOW\b", dynamic):
         found.append("relocations are resolved lazily (link with -z now)")
+    if "libc" in wanted and not re.search(r"\(NEEDED\)\s.*\[libc\.so[.\]]", dynamic):
+        found.append("no NEEDED entry for the C library")
     imports = set(re.findall(r"\sUND\s+([^\s@]+)", readelf(tool, "--dyn-syms", module)))
     canary = "__stack_chk_fail" in imports
     if "canary" in wanted and not canary:
