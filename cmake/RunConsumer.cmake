@@ -60,7 +60,7 @@ if(ARCHIVE)
   file(MAKE_DIRECTORY ${unpacked})
   run(${CMAKE_COMMAND} -E chdir ${unpacked} ${CMAKE_COMMAND} -E tar xf ${ARCHIVE})
   # The libraries, their headers and package files, and of our programs only
-  # vekra-err.
+  # vekra-err, with its manual as text.
   file(GLOB top RELATIVE ${PREFIX} ${PREFIX}/*)
   list(SORT top)
   if(NOT EXISTS ${PREFIX}/bin/vekra-err.exe)
@@ -72,7 +72,8 @@ if(ARCHIVE)
   list(FILTER lib EXCLUDE REGEX "^lib/(lib[^/]+\\.dll\\.a|cmake/vekra/[^/]+\\.cmake|pkgconfig/[^/]+\\.pc)$")
   file(GLOB_RECURSE share RELATIVE ${PREFIX} ${PREFIX}/share/*)
   list(FILTER share EXCLUDE REGEX "^share/licenses/[^/]+/[^/]+$")
-  if(NOT top STREQUAL "BUILDINFO.txt;LICENSE;README.txt;bin;include;lib;share" OR bin OR lib OR share)
+  if(NOT top STREQUAL "BUILDINFO.txt;LICENSE;README.txt;bin;include;lib;share;vekra-err.txt" OR bin OR lib
+     OR share)
     message(FATAL_ERROR "${ARCHIVE} holds more or less than the package: ${top} ${bin} ${lib} ${share}")
   endif()
   # The archive's stripped vekra-err runs with only its bin/ for DLLs.

@@ -112,6 +112,7 @@ def check_contents(objdump, folder, name, source, own):
     check("GNU GENERAL PUBLIC LICENSE\n                       Version 3" in text("share/licenses/gcc-libs/GPL-3"),
           "no GPLv3 text")
     check("winpthreads" in text("share/licenses/winpthreads/copyright"), "no winpthreads notice")
+    check(text("vekra-err.txt").startswith("VEKRA-ERR(1)"), "no manual of vekra-err as text")
     manifest = text("BUILDINFO.txt")
     print(manifest)
     head = subprocess.run(["git", "-C", source, "rev-parse", "HEAD"], capture_output=True, text=True)

@@ -11,7 +11,8 @@ say instead.
       addr2line prints for the address shown; --update writes what this
       build prints into the page.
   check_facts.py vekra-err <tree> <vekra-err program> [-- <emulator>...]
-      every `$ vekra-err ...` line of docs/vekra-err.md's console blocks run,
+      every `$ vekra-err ...` line of docs/vekra-err.md's console blocks run
+      (in docs/, where the files they name are),
       with the environment the line sets (LC_ALL=C.UTF-8 otherwise), and its
       output compared with the lines the page shows under it.
 """
@@ -167,9 +168,10 @@ def check_vekra_err(root, program, emulator):
         environment = dict(os.environ, LC_ALL="C.UTF-8")
         environment.update(env)
         try:
+            # In the page's folder, where the files an example names are.
             done = subprocess.run(emulator + [program] + words[1:], stdin=subprocess.DEVNULL,
                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment,
-                                  timeout=RUN_TIMEOUT)
+                                  timeout=RUN_TIMEOUT, cwd=page.parent)
         except subprocess.TimeoutExpired:
             faults.append(f"{where}: vekra-err still ran after {RUN_TIMEOUT} s")
             continue

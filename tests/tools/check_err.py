@@ -339,34 +339,186 @@ def check_no_reading():
 
 def check_bad_input():
     """Arguments that are no code: one line each, nothing on stdout, exit status 2."""
-    bad = {"12x": "not a number", "0x": "not a number",
+    out_of_range = "out of the 32-bit range (-2147483648 to 4294967295, or 0x0 to 0xFFFFFFFF)"
+    unknown = UNKNOWN_NAME
+    bad = {"12x": "not a number", "0x": "not a number (hexadecimal digits after 0x)",
            "0xG": "not a number (hexadecimal digits after 0x)",
-           "4294967296": "out of the 32-bit range (-2147483648 to 4294967295, or 0x0 to 0xFFFFFFFF)",
-           "-2147483649": "out of the 32-bit range (-2147483648 to 4294967295, or 0x0 to 0xFFFFFFFF)",
-           "NO_SUCH_NAME": UNKNOWN_NAME, "WSABASEERR": UNKNOWN_NAME, "NERR_BASE": UNKNOWN_NAME}
+           "5a": "not a number (bare hexadecimal is read at 8 digits, as logs print it; write 0x before fewer)",
+           "C000005": "not a number (bare hexadecimal is read at 8 digits, as logs print it; write 0x before fewer)",
+           "4294967296": out_of_range, "-2147483649": out_of_range,
+           "18446744073709551621": out_of_range, "0x100000000": out_of_range,
+           "NO_SUCH_NAME": unknown, "ERROR_ACCESS": unknown, "no such": unknown, "hr=": "no code in it",
+           "WSABASEERR": unknown, "NERR_BASE": unknown}
     stderr = "".join(f"vekra-err: '{argument}': {why}\n" for argument, why in bad.items())
     expect_text(("5",) + tuple(bad) + ("0x80070005",), "", status=2, stderr=stderr)
     # The limits themselves are values.
     code, out, _ = run("4294967295", "-2147483648", "0xffffffff")
     check(code == 0 and out.count("HRESULT -1 (0xFFFFFFFF)") == 2 and "HRESULT -2147483648 (0x80000000)" in out,
           ("limits",), out)
+    # A long argument is quoted by its first 80 characters, whatever their
+    # length in bytes; control characters and bytes that are no UTF-8 become ?.
+    long = "Ж" * 16000
+    expect_text((long,), "", status=2, stderr=f"vekra-err: '{'Ж' * 80}'... (32000 bytes): {unknown}\n")
+    expect_text(("a\tb",), "", status=2, stderr=f"vekra-err: 'a?b': {unknown}\n")
+
+
+def check_pasted_input():
+    """Codes as logs print them read as the code itself; bare hexadecimal says so."""
+    same = {"0x80070005": ["hr=0x80070005,", "(0x80070005)", "[0X80070005]", "HRESULT: 0x80070005.",
+                           "'0x80070005'", "{0x80070005};"],
+            "5": ["error 5", "code:5", "Error code: 5", "+5", "0X5", "status=5", "exit code 5"],
+            "E_ACCESSDENIED": ["\"E_ACCESSDENIED\"", "hr=E_ACCESSDENIED", "error e_accessdenied"]}
+    # One run for all: each form reads as its code does alone.
+    alone = {code: [(r["kind"], r["value"]) for r in run_json(code)] for code in same}
+    expected = [reading for code, forms in same.items() for _ in forms for reading in alone[code]]
+    pasted = [form for forms in same.values() for form in forms]
+    document = run_json(*pasted)
+    got = [(r["kind"], r["value"]) for r in document]
+    check(got == expected and all("read_as" not in r for r in document), tuple(pasted), f"read as {got}")
+    document = run_json("C0000005", "80070005")
+    hexadecimal = {(r["argument"], r["value"]) for r in document if r.get("read_as") == "hexadecimal"}
+    check(hexadecimal == {("C0000005", -1073741819), ("80070005", -2147024891)}, ("C0000005", "80070005"),
+          f"read as hexadecimal: {hexadecimal}")
+    code, out, _ = run("8024402C")
+    check(code == 0 and out.startswith("8024402C (hexadecimal): HRESULT -2145107924 (0x8024402C)\n"),
+          ("8024402C",), out)
+    # Both readings of 8 decimal digits beginning with 9: 90000001 is a
+    # decimal value with no reading, and as hexadecimal a failure HRESULT.
+    both = run_json("90000001")
+    check([(r["value"], r.get("read_as")) for r in both if r["kind"] == "hresult"] == [(-1879048191, "hexadecimal")],
+          ("90000001",), both)
+    decimal = run_json("80000005")
+    check(all(r.get("read_as") == "hexadecimal" or r["value"] == 80000005 for r in decimal), ("80000005",), decimal)
+
+
+def check_standard_input():
+    """'-' reads codes from standard input, several on a line, where it stands."""
+    lines = "5 0x80070005\r\n  hr=0x80004005,  error 2\n\nE_FAIL"
+    result = subprocess.run(command + ["--json", "1", "-", "13"], input=lines.encode(), capture_output=True,
+                            timeout=60)
+    document = json.loads(result.stdout.decode())
+    got = [(r["argument"], r["kind"], r["value"]) for r in document]
+    alone = run_json("1", "5", "0x80070005", "0x80004005", "2", "E_FAIL", "13")
+    expected = [(r["argument"], r["kind"], r["value"]) for r in alone]
+    check(result.returncode == 0 and got == expected, ("-",), f"{result.returncode}: {got}")
+    # A "-" before "--" reads standard input; after it, a code may start with "-".
+    result = subprocess.run(command + ["--json", "-", "--", "-5"], input=b"E_FAIL\n", capture_output=True,
+                            timeout=60)
+    got = [(r["argument"], r["value"]) for r in json.loads(result.stdout.decode() or "[]")]
+    expected = [(r["argument"], r["value"]) for r in run_json("E_FAIL", "--", "-5")]
+    check(result.returncode == 0 and got == expected, ("-", "--", "-5"), f"{result.returncode}: {got}")
+    result = subprocess.run(command + ["-"], input=b"5\n6 5a\n", capture_output=True, timeout=60)
+    check(result.returncode == 2 and not result.stdout and result.stderr.decode() ==
+          "vekra-err: '5a': not a number (bare hexadecimal is read at 8 digits, as logs print it; "
+          "write 0x before fewer) (line 2 of standard input)\n", ("-", "5a"), result.stderr)
+
+
+PHRASES = {"windows": "Windows error code", "hresult": "HRESULT", "ntstatus": "NTSTATUS",
+           "bugcheck": "bugcheck code", "errno": "errno value"}
+
+
+def short_line(r):
+    """A reading as a search or a scan lists it, from its JSON."""
+    line = f"{r['value']} ({r['hex']}) {PHRASES[r['kind']]} {', '.join(r['names']) or '(no name)'}"
+    if r["kind"] == "errno":
+        line += f" ({', '.join(r['errc'])})"
+    if r.get("text") is not None:
+        line += ": " + r["text"].replace("\r", " ").replace("\n", " ")
+    return line
+
+
+SCAN_LOG = (b"2026-12-20 10:15:03 [setup] CreateFile failed: error 5 (hr=0x80070005)\n"
+            b"plain line 12345 at 10:15:04, pid 2026, commit deadbeef\r\n"
+            b"\xff\xfe bytes that are no UTF-8, then E_FAIL\r\n"
+            b"done: ERROR_FILE_NOT_FOUND")
+
+
+def check_scan():
+    """--scan prints the log as it came, each line with codes followed by their readings."""
+    import os
+    import tempfile
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "setup.log")
+        with open(path, "wb") as f:
+            f.write(SCAN_LOG)
+        # Each code found is followed by the one-line form of each of its
+        # readings, as the program reads the code alone.
+        def readings(token):
+            return [{key: value for key, value in r.items() if key != "argument"} for r in run_json(token)]
+
+        def after(token, end=b"\n"):
+            return b"".join(f"  => {token}: {short_line(r)}".encode() + end for r in readings(token))
+        lines = SCAN_LOG.split(b"\n")
+        expected = (lines[0] + b"\n" + after("5") + after("0x80070005") + lines[1] + b"\n" + lines[2] + b"\n" +
+                    after("E_FAIL", b"\r\n") + lines[3] + b"\n" + after("ERROR_FILE_NOT_FOUND"))
+        for arguments, stdin in (((path,), None), ((), SCAN_LOG), (("-",), SCAN_LOG)):
+            result = subprocess.run(command + ["--scan", *arguments], input=stdin, capture_output=True,
+                                    timeout=60)
+            case = ("--scan",) + arguments
+            check(result.returncode == 0 and result.stdout == expected, case,
+                  f"{result.returncode}: printed\n{result.stdout}\ninstead of\n{expected}")
+        result = subprocess.run(command + ["--json", "--scan", path], capture_output=True, timeout=60)
+        found = [json.loads(line) for line in result.stdout.decode().splitlines()]
+        got = [(f["line"], f["column"], f["token"], f["readings"]) for f in found]
+        check(result.returncode == 0 and got == [(1, 54, "5", readings("5")),
+                                                 (1, 60, "0x80070005", readings("0x80070005")),
+                                                 (3, 34, "E_FAIL", readings("E_FAIL")),
+                                                 (4, 7, "ERROR_FILE_NOT_FOUND", readings("ERROR_FILE_NOT_FOUND"))],
+              ("--json", "--scan"), got)
+        # A number is a code after a label, also one ending a name in camel case; a
+        # count is not.
+        result = subprocess.run(command + ["--json", "--scan"], input=b"GetLastError()=87 after 3 tries\n",
+                                capture_output=True, timeout=60)
+        got = [(f["column"], f["token"]) for f in map(json.loads, result.stdout.decode().splitlines())]
+        check(result.returncode == 0 and got == [(16, "87")], ("--scan", "GetLastError()=87"), got)
+        # A line far longer than any buffer, and no code at all: status 1.
+        with open(path, "wb") as f:
+            f.write(b"x" * 1_000_000 + b" 0xC0000005 " + b"y" * 1_000_000 + b"\n")
+        result = subprocess.run(command + ["--json", "--scan", path], capture_output=True, timeout=60)
+        check(result.returncode == 0 and [json.loads(line)["column"] for line in result.stdout.splitlines()] ==
+              [1_000_002], ("--scan", "a long line"), result.stdout[:200])
+        result = subprocess.run(command + ["--scan"], input=b"no codes here, 12 of 2026\n", capture_output=True,
+                                timeout=60)
+        check(result.returncode == 1 and result.stdout == b"no codes here, 12 of 2026\n" and
+              result.stderr == b"vekra-err: no code found\n", ("--scan", "no code"), result)
+        missing = os.path.join(folder, "missing.log")
+        code, out, err = run("--scan", missing)
+        check(code == 2 and not out and err.startswith(f"vekra-err: '{missing}': cannot read it ("),
+              ("--scan", "missing"), err)
 
 
 def check_usage():
-    see = " (see vekra-err --help)\n"
-    for arguments, message in [((), "no code given"), (("--bogus", "5"), "unknown option '--bogus'"),
-                               (("5", "--lang"), "--lang needs a language"),
-                               (("--lang", "xx", "5"), "--lang 'xx': not a language"),
-                               (("--lang=0x10000", "5"), "--lang '0x10000': not a language"),
-                               (("--search",), "--search needs at least one word")]:
-        expect_text(arguments, "", status=2, stderr="vekra-err: " + message + see)
+    see = " (see vekra-err --help)"
+    not_a_language = ("not a language for --lang (a tag such as ru, a locale name such as ru-RU, or a Windows "
+                      "language id such as 0x0419)")
+    for arguments, message in [((), "no code given" + see), (("--bogus", "5"), "'--bogus': unknown option" + see),
+                               (("5", "--lang"), "'--lang': needs a language" + see),
+                               (("--lang", "xx", "5"), "'xx': " + not_a_language),
+                               (("--lang=0x10000", "5"), "'0x10000': " + not_a_language),
+                               (("--lang", "0xFFFF", "5"), "'0xFFFF': " + not_a_language),
+                               (("--lang", "0", "5"), "'0': " + not_a_language),
+                               (("--lang", "xx-YY", "5"), "'xx-YY': " + not_a_language),
+                               (("--search",), "'--search': needs at least one word"),
+                               (("--search", " "), "' ': no word in it"),
+                               (("--scan", "a.log", "b.log"), "'b.log': --scan reads one file"),
+                               (("--scan", "--search", "x"), "'--scan': not with --search"),
+                               (("--", "-"), "'-': " + UNKNOWN_NAME)]:
+        expect_text(arguments, "", status=2, stderr="vekra-err: " + message + "\n")
     code, out, err = run("--help")
     check(code == 0 and out.startswith("Usage: vekra-err") and "--search" in out and not err, ("--help",), out)
+    document = run_json("--help")
+    check(document == {"program": "vekra-err", "help": out}, ("--json", "--help"), document)
     expect_text(("5", "--version"), f"vekra-err {version}\n")
+    check(run_json("--version") == {"program": "vekra-err", "version": version}, ("--json", "--version"), "")
     expect_text(("--", "--json"), "", status=2,
                 stderr=f"vekra-err: '--json': {UNKNOWN_NAME}\n")
     code, out, _ = run("-5", "--", "-0x5")
     check(code == 0 and out.count("HRESULT -5 (0xFFFFFFFB)") == 2, ("-5", "--", "-0x5"), out)
+    # An output that cannot be written is an error of its own.
+    with open("/dev/full", "wb") as full:
+        result = subprocess.run(command + ["5"], stdout=full, stderr=subprocess.PIPE, timeout=60)
+    check(result.returncode == 2 and result.stderr.decode().endswith("vekra-err: cannot write the output\n"),
+          (">/dev/full",), result)
 
 
 def check_search():
@@ -384,9 +536,23 @@ def check_search():
 
 
 def check_languages():
-    """--lang en gives English texts; elsewhere than Windows it changes nothing."""
+    """--lang en gives English texts; elsewhere than Windows it changes nothing. Locale names
+    are taken as people write them."""
     english = run_json("--lang", "en", "2", "ERROR_ACCESS_DENIED")
     default = run_json("2", "ERROR_ACCESS_DENIED")
+    for name in ("en-US", "en_US", "EN-us", "en_US.UTF-8", "0x0409", "1033"):
+        check(run_json("--lang", name, "2", "ERROR_ACCESS_DENIED") == english, ("--lang", name), "not English")
+    for name in ("ru-RU", "ru_RU", "pt-BR", "de-DE", "0x0419"):
+        code, _, err = run("--lang", name, "2")
+        check(code == 0 and not err, ("--lang", name), err)
+    if windows:
+        # Wine has these texts in every locale; a search folds Polish case.
+        for name in ("ru-RU", "ru_RU.UTF-8"):
+            text = run_json("--lang", name, "2")[0]["text"]
+            check(text == "Файл не найден", ("--lang", name, "2"), text)
+        code, out, _ = run("--lang", "pl", "--search", "DOSTĘPU")
+        check(code == 0 and "5 (0x00000005) Windows error code ERROR_ACCESS_DENIED: Odmówiono dostępu\n" in out,
+              ("--lang", "pl", "--search", "DOSTĘPU"), out)
     if windows:
         check(english == default, ("--lang", "en"), f"{english} differs from {default} in an English locale")
         check(english[0]["text"] == "File not found", ("--lang", "en"), english[0]["text"])
@@ -399,8 +565,11 @@ def check_russian():
     check(document[0]["text"] == "Файл не найден", ("2",), document[0]["text"])
     code, out, _ = run("2")
     check(code == 0 and "  text       Файл не найден\n" in out, ("2",), out)
-    english = run_json("--lang", "en", "2")
-    check(english[0]["text"] == "File not found", ("--lang", "en", "2"), english[0]["text"])
+    for name in ("en", "en-US", "en_US"):
+        english = run_json("--lang", name, "2")
+        check(english[0]["text"] == "File not found", ("--lang", name, "2"), english[0]["text"])
+    check(run_json("--lang", "ru-RU", "2") == [r for r in document if r["argument"] == "2"], ("--lang", "ru-RU", "2"),
+          "not as the default")
     for word in ("файл", "ФАЙЛ", "не НАЙДЕН"):
         code, out, _ = run("--search", *word.split())
         check(code == 0 and "2 (0x00000002) Windows error code ERROR_FILE_NOT_FOUND: Файл не найден\n" in out,
@@ -410,7 +579,8 @@ def check_russian():
 checks = [check_russian] if russian else [check_one_code_every_reading, check_names_and_numbers,
                                           check_hresult_bits, check_windows_numbers, check_crash_code_text,
                                           check_flags_line, check_search_lists_each_value_once,
-                                          check_no_reading, check_bad_input, check_usage, check_search,
+                                          check_no_reading, check_bad_input, check_pasted_input,
+                                          check_standard_input, check_scan, check_usage, check_search,
                                           check_languages]
 for each in checks:
     each()

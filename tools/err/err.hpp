@@ -5,6 +5,7 @@
 #define VEKRA_TOOLS_ERR_ERR_HPP_
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,10 +30,12 @@ enum class reading_kind {
 
 // A value to read one way. `named` when the argument was a name of that kind:
 // the reading is then shown even where it would otherwise say nothing.
+// `bare_hexadecimal` when the value is digits without 0x read as hexadecimal.
 struct target {
   reading_kind kind;
   std::uint32_t value;
   bool named;
+  bool bare_hexadecimal;
 };
 
 // What an argument asks for, or why it asks for nothing (`error` not empty).
@@ -41,11 +44,34 @@ struct parsed_argument {
   std::string error;
 };
 
-// A number (decimal, or hexadecimal after 0x; signed or not, within 32 bits)
-// asks for every reading of its value; a name (any case) for the readings of
-// its kind, one per value it is defined as; a facility's name (FACILITY_WIN32)
-// for that facility.
+// A code as pasted from a log (see clean_token): a number (see parse_number)
+// asks for every reading of each value it may be; a name (any case) for the
+// readings of its kind, one per value it is defined as; a facility's name
+// (FACILITY_WIN32) for that facility.
 parsed_argument parse_argument(const std::string& argument);
+
+// `token` without what a log puts around a code: surrounding spaces and
+// punctuation (,;:.()[]{}"') and labels such as "hr=", "error ", "code:" or
+// "status ". "hr=0x80070005," gives "0x80070005"; a label alone gives "".
+std::string clean_token(const std::string& token);
+
+// What a token is as a number. Not `is_number`: it may be a name. Else
+// `error` says why it is no valid number, or `values` holds what it is read
+// as: one value, or two for 8 decimal digits that begin with 8 or 9 (as
+// Windows Update logs print HRESULTs), the decimal and then the hexadecimal
+// reading. Accepted: decimal with an optional sign, 0x or 0X and hexadecimal
+// digits after the optional sign, and exactly 8 bare hexadecimal digits with a
+// letter among them ("C0000005"), all within 32 bits.
+struct parsed_number {
+  struct value {
+    std::uint32_t bits;
+    bool bare_hexadecimal;
+  };
+  bool is_number;
+  std::string error;
+  std::vector<value> values;
+};
+parsed_number parse_number(const std::string& token);
 
 // An errno value of this runtime with its names (from the errc list) and
 // the C runtime's text.
@@ -105,27 +131,51 @@ std::optional<reading> read(const target& t, system::language_id language);
 // bugcheck codes and errno values, each by value.
 std::vector<reading> search(const std::vector<std::string>& words, system::language_id language);
 
-// Names a language: "en", a few other tags, or a Windows language id.
+// Names a language: a tag ("en", "ru"), a locale name as people write it
+// ("ru-RU", "ru_RU", "pt-BR.UTF-8"), or a Windows language id (0x0419, 1049).
+// Nothing for what is none: 0, 0xFFFF, an unknown name. On Windows the system
+// reads locale names and says which ids are valid; elsewhere, where the texts
+// are not used, a table of common locales does.
 std::optional<system::language_id> parse_language(const std::string& text);
 
 // The readings of one argument, in the order given on the command line.
+// `bare_hexadecimal` when they read its digits as hexadecimal (the output
+// says so).
 struct argument_readings {
   std::string argument;
   std::vector<reading> readings;
+  bool bare_hexadecimal;
 };
+
+// The readings of an argument that parsed without error, shown as `shown`:
+// one group for its decimal and one for its hexadecimal reading where it has
+// both, only those that read as something.
+std::vector<argument_readings> readings_of(const std::string& shown, const parsed_argument& parsed,
+                                           system::language_id language);
+
+// `argument` as a message quotes it: its first 80 characters in quotes (the
+// length in bytes said after a longer one), control characters and invalid
+// UTF-8 as '?', so that the message stays one line.
+std::string quoted(const std::string& argument);
+
+// The one line that refuses an argument: "vekra-err: 'ARGUMENT': WHY".
+std::string refusal(const std::string& argument, const std::string& why);
 
 std::string render_text(const std::vector<argument_readings>& arguments);
 std::string render_json(const std::vector<argument_readings>& arguments);
 std::string render_search_text(const std::vector<reading>& found);
 std::string render_search_json(const std::vector<reading>& found);
 
+// One reading as a JSON object on one line.
+std::string render_reading_json(const reading& r);
+
 // `text` as a JSON string: quotes, backslashes and control characters
 // escaped, and every byte that is not part of valid UTF-8 replaced by U+FFFD.
 std::string json_string(const std::string& text);
 
-// `text` in lower case where Unicode pairs cases one to one in the Latin,
-// Greek and Cyrillic blocks; other characters and invalid bytes stay as they
-// are.
+// `text` with every character case folded (Unicode's simple folding, one
+// character onto one, for every script), so that texts that differ only in
+// case compare equal; invalid bytes stay as they are.
 std::string fold_case(const std::string& text);
 
 // What a run of the program prints and returns.
@@ -135,8 +185,19 @@ struct outcome {
   std::string err;
 };
 
-// The whole program on UTF-8 arguments (without the program's name).
-outcome run(const std::vector<std::string>& arguments);
+// A log as it came, each line that holds codes followed by one line for each
+// of their readings; as JSON, one line for each code with its readings.
+// Status 0 when it found a code, 1 when none.
+outcome scan_log(const std::string& log, bool json, system::language_id language);
+
+// Reads all of the file at `path` (UTF-8), or of standard input for "-",
+// into `bytes` as they are; false, with why in `why`, when it cannot.
+using input_reader =
+    std::function<bool(const std::string& path, std::string& bytes, std::string& why)>;
+
+// The whole program on UTF-8 arguments (without the program's name); the
+// input of "-" and --scan comes through `read_input` (none without one).
+outcome run(const std::vector<std::string>& arguments, const input_reader& read_input = {});
 
 }  // namespace err
 }  // namespace vekra

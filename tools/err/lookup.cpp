@@ -353,53 +353,24 @@ bool holds_every_word(const reading& r, const std::vector<std::string>& folded_w
   return true;
 }
 
-// 0 to 9, or a-f after 0x; -1 for any other character.
-int digit_value(char c, int base) {
-  int digit = -1;
-  if (c >= '0' && c <= '9') digit = c - '0';
-  if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-  return digit < base ? digit : -1;
-}
-
 }  // namespace
 
-parsed_argument parse_argument(const std::string& argument) {
+parsed_argument parse_argument(const std::string& pasted) {
   parsed_argument parsed;
-  const char first = argument.empty() ? '\0' : argument[0];
-  const bool signed_number =
-      (first == '-' || first == '+') && argument.size() > 1 && digit_value(argument[1], 10) >= 0;
-  if (digit_value(first, 10) >= 0 || signed_number) {
-    std::size_t at = signed_number ? 1 : 0;
-    const bool negative = first == '-';
-    int base = 10;
-    if (argument.compare(at, 2, "0x") == 0 || argument.compare(at, 2, "0X") == 0) {
-      base = 16;
-      at += 2;
-    }
-    if (at == argument.size()) {
-      parsed.error = "not a number";
-      return parsed;
-    }
-    std::uint64_t magnitude = 0;
-    for (; at < argument.size(); ++at) {
-      const int digit = digit_value(argument[at], base);
-      if (digit < 0) {
-        parsed.error = base == 16 ? "not a number (hexadecimal digits after 0x)" : "not a number";
-        return parsed;
+  const std::string argument = clean_token(pasted);
+  if (argument.empty()) {
+    parsed.error = "no code in it";
+    return parsed;
+  }
+  const parsed_number number = parse_number(argument);
+  if (number.is_number) {
+    parsed.error = number.error;
+    for (const parsed_number::value& value : number.values) {
+      for (const reading_kind kind :
+           {reading_kind::windows, reading_kind::hresult, reading_kind::ntstatus,
+            reading_kind::bugcheck, reading_kind::errno_value}) {
+        parsed.targets.push_back(target{kind, value.bits, false, value.bare_hexadecimal});
       }
-      magnitude = magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
-      if (magnitude > 0xFFFFFFFFull + 1) magnitude = 0xFFFFFFFFull + 2;  // saturate
-    }
-    if (negative ? magnitude > 0x80000000ull : magnitude > 0xFFFFFFFFull) {
-      parsed.error = "out of the 32-bit range (-2147483648 to 4294967295, or 0x0 to 0xFFFFFFFF)";
-      return parsed;
-    }
-    const std::uint32_t value = static_cast<std::uint32_t>(negative ? 0 - magnitude : magnitude);
-    for (const reading_kind kind :
-         {reading_kind::windows, reading_kind::hresult, reading_kind::ntstatus,
-          reading_kind::bugcheck, reading_kind::errno_value}) {
-      parsed.targets.push_back(target{kind, value, false});
     }
     return parsed;
   }
@@ -408,7 +379,7 @@ parsed_argument parse_argument(const std::string& argument) {
     for (const target& t : parsed.targets) {
       if (t.kind == kind && t.value == value) return;
     }
-    parsed.targets.push_back(target{kind, value, true});
+    parsed.targets.push_back(target{kind, value, true, false});
   };
   for (const code_name& entry : code_names) {
     if (same_ignoring_case(argument, entry.name)) add(entry.kind, entry.value);
@@ -457,7 +428,7 @@ std::vector<reading> search(const std::vector<std::string>& words, system::langu
   for (const code_name& entry : code_names) {
     if (candidates.empty() || candidates.back().kind != entry.kind ||
         candidates.back().value != entry.value) {
-      candidates.push_back(target{entry.kind, entry.value, true});
+      candidates.push_back(target{entry.kind, entry.value, true, false});
     }
   }
   std::vector<int> errno_values;
@@ -466,7 +437,7 @@ std::vector<reading> search(const std::vector<std::string>& words, system::langu
   errno_values.erase(std::unique(errno_values.begin(), errno_values.end()), errno_values.end());
   for (const int value : errno_values) {
     candidates.push_back(
-        target{reading_kind::errno_value, static_cast<std::uint32_t>(value), true});
+        target{reading_kind::errno_value, static_cast<std::uint32_t>(value), true, false});
   }
 
   std::vector<reading> found;
@@ -475,38 +446,6 @@ std::vector<reading> search(const std::vector<std::string>& words, system::langu
     if (r && holds_every_word(*r, folded)) found.push_back(std::move(*r));
   }
   return found;
-}
-
-std::optional<system::language_id> parse_language(const std::string& text) {
-  struct tag {
-    const char* name;
-    system::language_id id;
-  };
-  static constexpr tag tags[] = {
-      {"en", system::english_language},
-      {"de", 0x0407},
-      {"es", 0x0C0A},
-      {"fr", 0x040C},
-      {"it", 0x0410},
-      {"ja", 0x0411},
-      {"ko", 0x0412},
-      {"pl", 0x0415},
-      {"pt", 0x0416},
-      {"ru", 0x0419},
-      {"uk", 0x0422},
-      {"zh", 0x0804},
-  };
-  for (const tag& t : tags) {
-    if (same_ignoring_case(text, t.name)) return t.id;
-  }
-  // Otherwise a number, as a LANGID is: unsigned, 16 bits, not 0.
-  const parsed_argument number = parse_argument(text);
-  if (!number.error.empty() || number.targets.front().named || text[0] == '-' || text[0] == '+') {
-    return std::nullopt;
-  }
-  const std::uint32_t id = number.targets.front().value;
-  if (id == 0 || id > 0xFFFF) return std::nullopt;
-  return id;
 }
 
 }  // namespace err

@@ -5,68 +5,11 @@
 #include <vector>
 
 #include "err.hpp"
+#include "utf8.hpp"
 
 namespace vekra {
 namespace err {
 namespace {
-
-constexpr char32_t invalid = 0xFFFFFFFF;
-
-// The character that starts at text[at] and its length in bytes; `invalid`
-// and one byte for a byte that starts no valid UTF-8 sequence (overlong
-// forms, surrogates and values above U+10FFFF included).
-char32_t decode(const std::string& text, std::size_t at, std::size_t& length) {
-  const unsigned char lead = static_cast<unsigned char>(text[at]);
-  length = 1;
-  if (lead < 0x80) return lead;
-  std::size_t size;
-  char32_t c;
-  char32_t least;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    size = 2, c = lead & 0x1Fu, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    size = 3, c = lead & 0x0Fu, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    size = 4, c = lead & 0x07u, least = 0x10000;
-  } else {
-    return invalid;
-  }
-  if (at + size > text.size()) return invalid;
-  for (std::size_t i = 1; i < size; ++i) {
-    const unsigned char next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return invalid;
-    c = c << 6 | (next & 0x3Fu);
-  }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return invalid;
-  length = size;
-  return c;
-}
-
-void encode(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | c >> 18);
-    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-char32_t lower(char32_t c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
-  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;  // Greek
-  if (c >= 0x410 && c <= 0x42F) return c + 0x20;                // Cyrillic А-Я
-  if (c >= 0x400 && c <= 0x40F) return c + 0x50;                // Ѐ-Џ
-  return c;
-}
 
 std::string hex32(std::uint32_t value) {
   char buffer[16];
@@ -271,9 +214,12 @@ const char* state_key(text_state state) {
   return "null";
 }
 
-void json_reading(std::string& out, const reading& r, const std::string* argument) {
+void json_reading(std::string& out, const reading& r, const argument_readings* argument) {
   out += '{';
-  if (argument) out += "\"argument\": " + json_string(*argument) + ", ";
+  if (argument) {
+    out += "\"argument\": " + json_string(argument->argument) + ", ";
+    if (argument->bare_hexadecimal) out += "\"read_as\": \"hexadecimal\", ";
+  }
   out += std::string("\"kind\": \"") + words_for(r.kind).key + "\", \"value\": " + decimal(r) +
          ", \"hex\": \"" + hex32(r.value) + "\", \"names\": ";
   json_names(out, r.names);
@@ -335,30 +281,17 @@ std::string json_array(const std::vector<std::string>& items) {
 
 }  // namespace
 
-std::string fold_case(const std::string& text) {
-  std::string out;
-  for (std::size_t at = 0, length = 0; at < text.size(); at += length) {
-    const char32_t c = decode(text, at, length);
-    if (c == invalid) {
-      out += text[at];
-    } else {
-      encode(lower(c), out);
-    }
-  }
-  return out;
-}
-
 std::string json_string(const std::string& text) {
   std::string out = "\"";
   for (std::size_t at = 0, length = 0; at < text.size(); at += length) {
-    const char32_t c = decode(text, at, length);
+    const char32_t c = decode_utf8(text, at, length);
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
-      case invalid: out += "\xEF\xBF\xBD"; break;
+      case invalid_utf8: out += "\xEF\xBF\xBD"; break;
       default:
         if (c < 0x20) {
           char escape[8];
@@ -377,7 +310,8 @@ std::string render_text(const std::vector<argument_readings>& arguments) {
   for (const argument_readings& argument : arguments) {
     for (const reading& r : argument.readings) {
       if (!out.empty()) out += '\n';
-      out += argument.argument + ": " + value_phrase(r) + "\n";
+      out += argument.argument + (argument.bare_hexadecimal ? " (hexadecimal)" : "") + ": " +
+             value_phrase(r) + "\n";
       block(out, r, "  ");
     }
   }
@@ -389,7 +323,7 @@ std::string render_json(const std::vector<argument_readings>& arguments) {
   for (const argument_readings& argument : arguments) {
     for (const reading& r : argument.readings) {
       items.emplace_back();
-      json_reading(items.back(), r, &argument.argument);
+      json_reading(items.back(), r, &argument);
     }
   }
   return json_array(items);
@@ -399,7 +333,7 @@ std::string render_search_text(const std::vector<reading>& found) {
   std::string out;
   for (const reading& r : found) {
     out += decimal(r) + " (" + hex32(r.value) + ") " + kind_phrase(r.kind) + ' ' +
-           joined(r.names, ", ");
+           (r.names.empty() ? "(no name)" : joined(r.names, ", "));
     if (r.kind == reading_kind::errno_value) {
       out += " (" + joined(r.condition->errc_names, ", ") + ')';
     }
@@ -422,6 +356,12 @@ std::string render_search_json(const std::vector<reading>& found) {
     json_reading(items.back(), r, nullptr);
   }
   return json_array(items);
+}
+
+std::string render_reading_json(const reading& r) {
+  std::string out;
+  json_reading(out, r, nullptr);
+  return out;
 }
 
 }  // namespace err
