@@ -223,9 +223,12 @@ int generic_value_for(int code) noexcept {
 
 // A failure HRESULT of FACILITY_WIN32 (bit 31 set, bits 16 to 28 equal to 7)
 // carries a Windows code in its low 16 bits. Bits 29 and 30 are not looked at.
+// A carried code of 0 would be ERROR_SUCCESS, and a failure must never mean
+// "no error": such an HRESULT stays itself, a value without a row.
 int unwrap_win32_hresult(int value) noexcept {
   const std::uint32_t bits = static_cast<std::uint32_t>(value);
-  if (value < 0 && ((bits >> 16) & 0x1FFFu) == 7u) return static_cast<int>(bits & 0xFFFFu);
+  const std::uint32_t code = bits & 0xFFFFu;
+  if (value < 0 && ((bits >> 16) & 0x1FFFu) == 7u && code != 0) return static_cast<int>(code);
   return value;
 }
 

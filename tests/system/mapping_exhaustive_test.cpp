@@ -115,7 +115,8 @@ mismatch sweep(const std::vector<int>& by_code, std::uint64_t first, std::uint64
     const std::uint32_t bits = static_cast<std::uint32_t>(wide);
     std::int32_t value;
     std::memcpy(&value, &bits, sizeof value);
-    const bool wrapped = value < 0 && ((bits >> 16) & 0x1FFFu) == 7u;
+    // A carried code of 0 is not unwrapped: a failure never maps onto "no error".
+    const bool wrapped = value < 0 && ((bits >> 16) & 0x1FFFu) == 7u && (bits & 0xFFFFu) != 0;
     const std::uint32_t code = wrapped ? (bits & 0xFFFFu) : bits;
     const int row = code <= 0xFFFFu ? by_code[code] : -1;
     const error_condition got = system.default_error_condition(value);

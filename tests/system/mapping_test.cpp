@@ -31,7 +31,11 @@ TEST(Mapping, RowsUnwrappingAndNeighbours) {
       {0xA0070005u, EACCES, true},  // bits 29 and 30 are not looked at
       {0xC0070005u, EACCES, true},
       {0xE0070005u, EACCES, true},
-      {0x80070000u, 0, true},
+      // A failure carrying code 0 is no "no error": it keeps its own value.
+      {0x80070000u, from_bits(0x80070000u), false},
+      {0xA0070000u, from_bits(0xA0070000u), false},
+      {0xC0070000u, from_bits(0xC0070000u), false},
+      {0xE0070000u, from_bits(0xE0070000u), false},
       {10035, EWOULDBLOCK, true},
       {21, EAGAIN, true},
       {1237, EAGAIN, true},
@@ -87,6 +91,11 @@ TEST(Mapping, EquivalenceUsesTheMapping) {
   EXPECT_EQ(denied.default_error_condition(), error_condition(EACCES, generic));
   EXPECT_TRUE(denied == error_condition(EACCES, generic));
   EXPECT_TRUE(error_code(0, system) == error_condition(0, generic));
+  for (std::uint32_t failure : {0x80070000u, 0xA0070000u, 0xC0070000u, 0xE0070000u}) {
+    const error_code code(from_bits(failure), system);
+    EXPECT_TRUE(code != error_condition()) << std::hex << failure;
+    EXPECT_TRUE(code.default_error_condition()) << std::hex << failure;
+  }
   EXPECT_TRUE(error_code(7, system) != error_condition(7, generic));
 }
 

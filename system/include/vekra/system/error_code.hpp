@@ -44,6 +44,8 @@
 //                     std::error_condition
 //   unicode.hpp       `message_utf8` / `message_wide`: the text in UTF-8 or
 //                     UTF-16, in the language asked for
+//   windows_codes.hpp `to_hresult` / `from_hresult` / `from_ntstatus`:
+//                     HRESULTs and NTSTATUS values to codes and back
 //   ostream.hpp       `os << ec` writes "system:5"
 //   format.hpp        fmt formatters writing the same (needs fmt)
 //   hash.hpp          std::hash for both records
