@@ -3,6 +3,7 @@
 # project would. Variables:
 #   SOURCE, BUILD   the example's source and build folders
 #   PREFIX          the installed vekra; the example installs into it too
+#   LIBDIR          its library folder under PREFIX (default lib)
 #   PROGRAM         the program to run
 #   TOOLCHAIN       optional toolchain file (cross builds)
 #   EMULATOR        optional runner for cross-built programs
@@ -10,6 +11,11 @@
 #   ARGS            further configure arguments, ;-separated
 #   ARCHIVE         optional release archive, unpacked first: PREFIX is then
 #                   the folder it holds, checked to hold the package only
+#   STAGE           optional vekra source tree, first built for /usr with
+#                   LIBDIR and installed with DESTDIR, as a distribution
+#                   packages it: PREFIX is then <DESTDIR>/usr, and the staged
+#                   files are found through what they say of themselves, not
+#                   through the compiler's own default paths
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
@@ -25,8 +31,28 @@ if(TOOLCHAIN)
   list(APPEND configure -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_FIND_ROOT_PATH=${PREFIX})
 endif()
 # pkg-config looks only at the installed tree.
-set(ENV{PKG_CONFIG_LIBDIR} ${PREFIX}/lib/pkgconfig)
+if(NOT LIBDIR)
+  set(LIBDIR lib)
+endif()
+set(ENV{PKG_CONFIG_LIBDIR} ${PREFIX}/${LIBDIR}/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
+
+if(STAGE)
+  get_filename_component(destdir ${PREFIX} DIRECTORY)
+  if(NOT PREFIX STREQUAL "${destdir}/usr")
+    message(FATAL_ERROR "STAGE needs a PREFIX ending in /usr, not ${PREFIX}")
+  endif()
+  file(REMOVE_RECURSE ${destdir} ${BUILD}-vekra)
+  set(stage_configure ${CMAKE_COMMAND} -S ${STAGE} -B ${BUILD}-vekra -G Ninja
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEKRA_BUILD_TESTS=OFF -DVEKRA_BUILD_TOOLS=OFF
+    -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_LIBDIR=${LIBDIR})
+  if(TOOLCHAIN)
+    list(APPEND stage_configure -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
+  endif()
+  run(${stage_configure})
+  run(${CMAKE_COMMAND} --build ${BUILD}-vekra)
+  run(${CMAKE_COMMAND} -E env DESTDIR=${destdir} ${CMAKE_COMMAND} --install ${BUILD}-vekra)
+endif()
 
 if(ARCHIVE)
   get_filename_component(unpacked ${PREFIX} DIRECTORY)

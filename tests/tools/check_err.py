@@ -27,6 +27,7 @@ ERRNO = {"EACCES": 13, "EIO": 5, "ENOENT": 2, "ECONNRESET": 108 if windows else 
 STRERROR = {"EACCES": "Permission denied", "EIO": "Input/output error",
             "ECONNRESET": "Unknown error" if windows else "Connection reset by peer"}
 NO_TEXT = "(not available: Windows texts exist only on Windows)"
+UNKNOWN_NAME = "unknown name (not a Windows, HRESULT, NTSTATUS, bugcheck, facility or errno name)"
 
 
 def run(*arguments):
@@ -92,24 +93,30 @@ def check_one_code_every_reading():
     texts = texts_by_value(document)
     denied = condition("EACCES")
     windows_5 = {"kind": "windows", "value": 5, "hex": "0x00000005", "names": ["ERROR_ACCESS_DENIED"],
-                 "text": texts.get(5) if windows else None, "condition": denied}
+                 "headers": ["winerror.h"], "text": texts.get(5) if windows else None, "condition": denied}
     expected = [
         dict(argument="5", **windows_5),
+        {"argument": "5", "kind": "bugcheck", "value": 5, "hex": "0x00000005",
+         "names": ["INVALID_PROCESS_ATTACH_ATTEMPT"], "headers": ["bugcodes.h"]},
         {"argument": "5", "kind": "errno", "value": 5, "hex": "0x00000005", "names": ["EIO"],
          "errc": ["io_error"], "text": STRERROR["EIO"]},
         {"argument": "0x80070005", "kind": "hresult", "value": -2147024891, "hex": "0x80070005",
-         "names": ["E_ACCESSDENIED"], "text": texts.get(-2147024891) if windows else None,
+         "names": ["E_ACCESSDENIED", "COR_E_UNAUTHORIZEDACCESS"], "headers": ["winerror.h", "corerror.h"],
+         "text": texts.get(-2147024891) if windows else None,
          "severity": 1, "facility": {"value": 7, "names": ["FACILITY_WIN32"]}, "code": 5,
-         "reserved": False, "customer": False, "condition": denied, "carries": windows_5},
+         "reserved": False, "customer": False, "nt": False, "condition": denied, "carries": windows_5},
     ]
     check(document == expected, arguments, f"JSON\n{document}\ninstead of\n{expected}")
     if windows:
         check(texts.get(5), arguments, "no system text for code 5")
     access = f"errno 13 (EACCES, permission_denied): {STRERROR['EACCES']}"
     expect_text(arguments, f"""5: Windows error code 5 (0x00000005)
-  names      ERROR_ACCESS_DENIED
+  names      ERROR_ACCESS_DENIED (winerror.h)
   text       {text_line(texts, 5)}
   condition  {access}
+
+5: bugcheck code 5 (0x00000005)
+  names      INVALID_PROCESS_ATTACH_ATTEMPT (bugcodes.h)
 
 5: errno value 5 (0x00000005)
   names      EIO
@@ -117,14 +124,14 @@ def check_one_code_every_reading():
   text       {STRERROR['EIO']}
 
 0x80070005: HRESULT -2147024891 (0x80070005)
-  names      E_ACCESSDENIED
+  names      E_ACCESSDENIED (winerror.h), COR_E_UNAUTHORIZEDACCESS (corerror.h)
   text       {text_line(texts, -2147024891)}
   severity   1 (failure)
   facility   7 (FACILITY_WIN32)
   code       5 (0x0005)
   condition  {access}
   carries the Windows error code 5 (0x00000005)
-    names      ERROR_ACCESS_DENIED
+    names      ERROR_ACCESS_DENIED (winerror.h)
     text       {text_line(texts, 5)}
     condition  {access}
 """)
@@ -135,11 +142,11 @@ def check_names_and_numbers():
     arguments = ("-2147024891", "error_access_denied", "E_ACCESSDENIED", "WSAECONNRESET", "eacces",
                  "Permission_Denied", "0", "0x80090300", "11", "ECONNRESET")
     document = run_json(*arguments)
-    wait = [("11", "windows", 11), ("11", "errno", 11)]
+    wait = [("11", "windows", 11), ("11", "bugcheck", 11), ("11", "errno", 11)]
     expected = [("-2147024891", "hresult", -2147024891), ("error_access_denied", "windows", 5),
                 ("E_ACCESSDENIED", "hresult", -2147024891), ("WSAECONNRESET", "windows", 10054),
                 ("eacces", "errno", 13), ("Permission_Denied", "errno", 13), ("0", "windows", 0),
-                ("0", "hresult", 0), ("0x80090300", "hresult", -2146893056), *wait,
+                ("0", "hresult", 0), ("0", "ntstatus", 0), ("0", "bugcheck", 0), ("0x80090300", "hresult", -2146893056), *wait,
                 ("ECONNRESET", "errno", ERRNO["ECONNRESET"])]
     check(kinds(document) == expected, arguments, f"readings {kinds(document)}, not {expected}")
     by = {(r["argument"], r["kind"]): r for r in document}
@@ -160,19 +167,161 @@ def check_names_and_numbers():
 
 
 def check_hresult_bits():
-    """Bits 29 and 30 do not stop a FACILITY_WIN32 failure from carrying its code; the NT bit,
-    a success or another facility does. What it carries is what the library maps."""
+    """Bits 29 and 30 do not stop a FACILITY_WIN32 failure from carrying its code; a success or
+    another facility does, and the NT bit makes it carry an NTSTATUS instead. What it carries
+    is what the library maps."""
     cases = {"0xC0070005": (True, False, 7, 5), "0xA0070005": (False, True, 7, 5),
-             "0x90070005": (False, False, 0x1007, None), "0x00070005": (False, False, 7, None),
+             "0x90070005": (False, False, 0x1007, -2147024891), "0x00070005": (False, False, 7, None),
              "0x80040005": (False, False, 4, None)}
-    document = run_json(*cases)
+    document = [r for r in run_json(*cases) if r["kind"] == "hresult"]
     check(len(document) == len(cases), tuple(cases), f"{len(document)} readings, not {len(cases)}")
     for r in document:
         reserved, customer, facility, carried = cases[r["argument"]]
         got = (r["reserved"], r["customer"], r["facility"]["value"], (r["carries"] or {}).get("value"))
         check(got == (reserved, customer, facility, carried), (r["argument"],), f"read as {got}")
         mapped = r["condition"] and r["condition"]["names"]
-        check(mapped == (["EACCES"] if carried else None), (r["argument"],), f"condition {r['condition']}")
+        check(mapped == (["EACCES"] if carried == 5 else None), (r["argument"],), f"condition {r['condition']}")
+
+
+CRASH = -1073741819  # 0xC0000005, STATUS_ACCESS_VIOLATION
+
+
+def maps_onto(value, names):
+    """What the JSON says an NTSTATUS maps onto: on Windows the system's Windows code, elsewhere
+    nothing, and says so."""
+    if not windows:
+        return {"mapping": "unsupported", "maps_onto": None}
+    return {"mapping": "available", "maps_onto": {"value": value, "names": names}}
+
+
+def check_windows_numbers():
+    """Every kind of Windows number, each read the one way that makes sense: the readings an
+    argument gets, the names of the first with their headers, and what it carries."""
+    # argument: [(kind, value)], names and headers of the first reading, what that carries
+    # ((kind, value, names) or None).
+    cases = {
+        "-1073741819": ([("ntstatus", CRASH)], ["STATUS_ACCESS_VIOLATION"], ["ntstatus.h"], None),
+        "3221225477": ([("ntstatus", CRASH)], ["STATUS_ACCESS_VIOLATION"], ["ntstatus.h"], None),
+        "0xC0000005": ([("ntstatus", CRASH)], ["STATUS_ACCESS_VIOLATION"], ["ntstatus.h"], None),
+        "status_access_violation": ([("ntstatus", CRASH)], ["STATUS_ACCESS_VIOLATION"], ["ntstatus.h"], None),
+        # A breakpoint, a warning: read because it has a name.
+        "0x80000003": ([("hresult", -2147483645), ("ntstatus", -2147483645)], [], [], None),
+        "0xD0000022": ([("hresult", -805306334)], [], [],
+                       ("ntstatus", -1073741790, ["STATUS_ACCESS_DENIED"])),
+        "0xEF": ([("bugcheck", 239)], ["CRITICAL_PROCESS_DIED"], ["bugcodes.h"], None),
+        "CRITICAL_PROCESS_DIED": ([("bugcheck", 239)], ["CRITICAL_PROCESS_DIED"], ["bugcodes.h"], None),
+        "NERR_UserNotFound": ([("windows", 2221)], ["NERR_UserNotFound"], ["lmerr.h"], None),
+        "12002": ([("windows", 12002)], ["ERROR_INTERNET_TIMEOUT", "ERROR_WINHTTP_TIMEOUT"],
+                  ["wininet.h", "winhttp.h"], None),
+        "0x8024402C": ([("hresult", -2145107924)], ["WU_E_PT_WINHTTP_NAME_NOT_RESOLVED"], ["wuerror.h"], None),
+        # A C++ exception's code: the customer bit, no name.
+        "0xE06D7363": ([("ntstatus", -529697949)], [], [], None),
+        # A carried code with no reading of its own is still carried.
+        "0x8007FFFF": ([("hresult", -2146959361)], [], [], ("windows", 65535, [])),
+        "FACILITY_WIN32": ([("hresult_facility", 7)], ["FACILITY_WIN32"], ["winerror.h"], None),
+        # A facility winerror.h does not name.
+        "0x887A0005": ([("hresult", -2005270523)], ["DXGI_ERROR_DEVICE_REMOVED"], ["winerror.h"], None),
+        "FACILITY_DXGI": ([("hresult_facility", 0x87A)], ["FACILITY_DXGI"], ["vekra-err's own table"], None),
+        "facility_debugger": ([("ntstatus_facility", 1)], ["FACILITY_DEBUGGER"], ["ntstatus.h"], None),
+    }
+    document = run_json(*cases)
+    for argument, (readings, names, headers, carried) in cases.items():
+        mine = [r for r in document if r["argument"] == argument]
+        got = [(r["kind"], r["value"]) for r in mine]
+        if not check(got == readings, (argument,), f"readings {got}, not {readings}"):
+            continue
+        first = mine[0]
+        if names or headers:
+            check((first["names"], first["headers"]) == (names, headers), (argument,),
+                  f"names {first['names']} from {first['headers']}")
+        inner = first.get("carries")
+        if carried:
+            check(inner and (inner["kind"], inner["value"], inner["names"]) == carried, (argument,),
+                  f"carries {inner}")
+    by = {r["argument"]: r for r in document}
+    # The breakpoint's names are an NTSTATUS's, not an HRESULT's.
+    breakpoint_names = [r["names"] for r in document if r["argument"] == "0x80000003"]
+    check(breakpoint_names == [[], ["STATUS_BREAKPOINT"]], ("0x80000003",), breakpoint_names)
+    crash = by["0xC0000005"]
+    check((crash["severity"], crash["facility"], crash["code"], crash["customer"], crash["reserved"]) ==
+          (3, {"value": 0, "names": []}, 5, False, False), ("0xC0000005",), crash)
+    mapped = {"mapping": crash["mapping"], "maps_onto": crash["maps_onto"] and
+              {"value": crash["maps_onto"]["value"], "names": crash["maps_onto"]["names"]}}
+    check(mapped == maps_onto(998, ["ERROR_NOACCESS"]), ("0xC0000005",), mapped)
+    # What HRESULT_FROM_NT carries maps onto the Windows code, and so onto the portable condition.
+    denied = by["0xD0000022"]["carries"]
+    if windows:
+        check(denied["maps_onto"]["value"] == 5 and denied["maps_onto"]["condition"] == condition("EACCES"),
+              ("0xD0000022",), denied["maps_onto"])
+    else:
+        check(denied["mapping"] == "unsupported" and denied["maps_onto"] is None, ("0xD0000022",), denied)
+    exception = by["0xE06D7363"]
+    check((exception["customer"], exception["facility"]["value"], exception["code"]) == (True, 0x6D, 0x7363),
+          ("0xE06D7363",), exception)
+    check(by["FACILITY_WIN32"]["failures"] == {"first": "0x80070000", "last": "0x8007FFFF"},
+          ("FACILITY_WIN32",), by["FACILITY_WIN32"])
+    check(by["facility_debugger"]["failures"] == {"first": "0xC0010000", "last": "0xC001FFFF"},
+          ("facility_debugger",), by["facility_debugger"])
+    check(by["0x887A0005"]["facility"] == {"value": 0x87A, "names": ["FACILITY_DXGI"]}, ("0x887A0005",),
+          by["0x887A0005"]["facility"])
+
+
+def check_crash_code_text():
+    """The crash code as a person reads it; the same texts as the JSON says."""
+    document = run_json("0xC0000005")
+    ntdll = document[0]["text"]
+    text = ntdll if ntdll else ("(none: the system has no text for it)" if windows else NO_TEXT)
+    if windows:
+        inner = document[0]["maps_onto"]
+        mapping = f"""  maps onto the Windows error code 998 (0x000003E6)
+    names      ERROR_NOACCESS (winerror.h)
+    text       {inner["text"] or "(none: the system has no text for it)"}
+    condition  errno 13 (EACCES, permission_denied): {STRERROR['EACCES']}
+"""
+    else:
+        mapping = "  maps onto  (not available: the mapping onto Windows codes exists only on Windows)\n"
+    expect_text(("0xC0000005",), f"""0xC0000005: NTSTATUS -1073741819 (0xC0000005)
+  names      STATUS_ACCESS_VIOLATION (ntstatus.h)
+  text       {text}
+  severity   3 (error)
+  facility   0 (no name)
+  code       5 (0x0005)
+{mapping}""")
+    code, out, _ = run("CRITICAL_PROCESS_DIED", "FACILITY_WIN32")
+    check(code == 0 and out == """CRITICAL_PROCESS_DIED: bugcheck code 239 (0x000000EF)
+  names      CRITICAL_PROCESS_DIED (bugcodes.h)
+
+FACILITY_WIN32: HRESULT facility 7 (0x0007)
+  names      FACILITY_WIN32 (winerror.h)
+  failures   0x80070000 to 0x8007FFFF
+""", ("CRITICAL_PROCESS_DIED", "FACILITY_WIN32"), out)
+
+
+def check_flags_line():
+    """The flags line names exactly the bits that are set, for HRESULTs and NTSTATUS alike."""
+    cases = {"0x80070005": None, "0xC0070005": "reserved bit 30", "0xA0070005": "customer bit 29",
+             "0xD0000022": "reserved bit 30, NT bit 28 (HRESULT_FROM_NT)",
+             "0xF0000022": "reserved bit 30, customer bit 29, NT bit 28 (HRESULT_FROM_NT)",
+             "0xE06D7363": "customer bit 29"}
+    for argument, flags in cases.items():
+        code, out, _ = run(argument)
+        first = out.split("\n\n")[0]
+        lines = [line for line in first.splitlines() if line.startswith("  flags ")]
+        expected = [f"  flags      {flags}"] if flags else []
+        check(code == 0 and lines == expected, (argument,), f"flags lines {lines}, not {expected}")
+
+
+def check_search_lists_each_value_once():
+    """A value with several matching names is one line of the search."""
+    document = run_json("--search", "_timeout")
+    values = [(r["kind"], r["value"]) for r in document]
+    check(("windows", 12002) in values and len(values) == len(set(values)), ("--search", "_timeout"), values)
+    timeout = next((r for r in document if r["value"] == 12002), {})
+    check(timeout.get("names") == ["ERROR_INTERNET_TIMEOUT", "ERROR_WINHTTP_TIMEOUT"], ("--search", "_timeout"),
+          timeout)
+    code, out, _ = run("--search", "STATUS_ACCESS_VIOLATION")
+    check(code == 0 and out.startswith("-1073741819 (0xC0000005) NTSTATUS STATUS_ACCESS_VIOLATION"),
+          ("--search", "STATUS_ACCESS_VIOLATION"), out)
 
 
 def check_no_reading():
@@ -194,7 +343,7 @@ def check_bad_input():
            "0xG": "not a number (hexadecimal digits after 0x)",
            "4294967296": "out of the 32-bit range (-2147483648 to 4294967295, or 0x0 to 0xFFFFFFFF)",
            "-2147483649": "out of the 32-bit range (-2147483648 to 4294967295, or 0x0 to 0xFFFFFFFF)",
-           "NO_SUCH_NAME": "unknown name (not a Windows, HRESULT or errno name)"}
+           "NO_SUCH_NAME": UNKNOWN_NAME, "WSABASEERR": UNKNOWN_NAME, "NERR_BASE": UNKNOWN_NAME}
     stderr = "".join(f"vekra-err: '{argument}': {why}\n" for argument, why in bad.items())
     expect_text(("5",) + tuple(bad) + ("0x80070005",), "", status=2, stderr=stderr)
     # The limits themselves are values.
@@ -215,7 +364,7 @@ def check_usage():
     check(code == 0 and out.startswith("Usage: vekra-err") and "--search" in out and not err, ("--help",), out)
     expect_text(("5", "--version"), f"vekra-err {version}\n")
     expect_text(("--", "--json"), "", status=2,
-                stderr="vekra-err: '--json': unknown name (not a Windows, HRESULT or errno name)\n")
+                stderr=f"vekra-err: '--json': {UNKNOWN_NAME}\n")
     code, out, _ = run("-5", "--", "-0x5")
     check(code == 0 and out.count("HRESULT -5 (0xFFFFFFFB)") == 2, ("-5", "--", "-0x5"), out)
 
@@ -259,8 +408,10 @@ def check_russian():
 
 
 checks = [check_russian] if russian else [check_one_code_every_reading, check_names_and_numbers,
-                                          check_hresult_bits, check_no_reading, check_bad_input,
-                                          check_usage, check_search, check_languages]
+                                          check_hresult_bits, check_windows_numbers, check_crash_code_text,
+                                          check_flags_line, check_search_lists_each_value_once,
+                                          check_no_reading, check_bad_input, check_usage, check_search,
+                                          check_languages]
 for each in checks:
     each()
 for failure in failures:

@@ -65,4 +65,39 @@ TEST(ErrText, KeepsTheLaterLinesOfATextUnderItsFirst) {
             "  condition  no portable condition\n");
 }
 
+// Wine's ntdll.dll has no texts; Windows' has, with inserts left as they are.
+TEST(ErrText, ShowsAnNtstatusWithNtdllsTextAndTheCodeItMapsOnto) {
+  using vekra::err::reading_kind;
+  vekra::err::reading mapped{};
+  mapped.kind = reading_kind::windows;
+  mapped.value = 998;
+  mapped.names = {"ERROR_NOACCESS"};
+  mapped.headers = {"winerror.h"};
+  mapped.text_is = vekra::err::text_state::available;
+  mapped.text = "Invalid access to memory location";
+  vekra::err::reading r{};
+  r.kind = reading_kind::ntstatus;
+  r.value = 0xC0000005u;
+  r.names = {"STATUS_ACCESS_VIOLATION"};
+  r.headers = {"ntstatus.h"};
+  r.text_is = vekra::err::text_state::available;
+  r.text = "The instruction at 0x%p referenced memory at 0x%p.\r\nThe memory could not be %s";
+  r.severity = 3;
+  r.code = 5;
+  r.maps_is = vekra::err::text_state::available;
+  r.carried = {mapped};
+  EXPECT_EQ(vekra::err::render_text({{"0xC0000005", {r}}}),
+            "0xC0000005: NTSTATUS -1073741819 (0xC0000005)\n"
+            "  names      STATUS_ACCESS_VIOLATION (ntstatus.h)\n"
+            "  text       The instruction at 0x%p referenced memory at 0x%p.\n"
+            "             The memory could not be %s\n"
+            "  severity   3 (error)\n"
+            "  facility   0 (no name)\n"
+            "  code       5 (0x0005)\n"
+            "  maps onto the Windows error code 998 (0x000003E6)\n"
+            "    names      ERROR_NOACCESS (winerror.h)\n"
+            "    text       Invalid access to memory location\n"
+            "    condition  no portable condition\n");
+}
+
 }  // namespace

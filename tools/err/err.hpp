@@ -14,8 +14,18 @@
 namespace vekra {
 namespace err {
 
-// The ways a 32-bit value can be read.
-enum class reading_kind { windows, hresult, errno_value };
+// The ways a 32-bit value can be read, in the order readings are listed:
+// the kinds of code, then the two kinds of facility number, which only a
+// facility's name asks for.
+enum class reading_kind {
+  windows,
+  hresult,
+  ntstatus,
+  bugcheck,
+  errno_value,
+  hresult_facility,
+  ntstatus_facility,
+};
 
 // A value to read one way. `named` when the argument was a name of that kind:
 // the reading is then shown even where it would otherwise say nothing.
@@ -33,7 +43,8 @@ struct parsed_argument {
 
 // A number (decimal, or hexadecimal after 0x; signed or not, within 32 bits)
 // asks for every reading of its value; a name (any case) for the readings of
-// its kind, one per value it is defined as.
+// its kind, one per value it is defined as; a facility's name (FACILITY_WIN32)
+// for that facility.
 parsed_argument parse_argument(const std::string& argument);
 
 // An errno value of this runtime with its names (from the errc list) and
@@ -56,29 +67,42 @@ struct reading {
   reading_kind kind;
   std::uint32_t value;
   std::vector<std::string> names;
+  std::vector<std::string> headers;  // the header that defines each name
   text_state text_is;
-  std::string text;  // UTF-8, when text_is is available
+  std::string text;  // UTF-8, when text_is is available; NTSTATUS: ntdll's own
   // Windows codes and HRESULTs: the generic condition the system category
   // maps the value onto, if any. errno values: the value itself.
   std::optional<errno_info> condition;
-  // HRESULTs only.
+  // HRESULTs and NTSTATUS values: the fields of the value. The severity is
+  // one bit for an HRESULT and two for an NTSTATUS; `reserved` is bit 30 of
+  // an HRESULT and bit 28 of an NTSTATUS; `nt` is an HRESULT's bit 28.
   unsigned severity;
   unsigned facility;
   unsigned code;
   bool customer;
   bool reserved;
+  bool nt;
   std::vector<std::string> facility_names;
-  std::vector<reading> carried;  // the Windows code a FACILITY_WIN32 failure carries
+  // NTSTATUS values: whether the Windows code it maps onto could be had
+  // (available: it is `carried`; unsupported: no mapping off Windows; none:
+  // what the system maps it onto is no Windows code, above 0xFFFF).
+  text_state maps_is;
+  // What the value carries: an HRESULT the Windows code of FACILITY_WIN32 or
+  // the NTSTATUS of its NT bit, an NTSTATUS the Windows code it maps onto.
+  std::vector<reading> carried;
 };
 
 // The reading of `t`, or nothing when it makes no sense: a Windows code is at
 // most 0xFFFF and has a name, a text or a portable condition; an HRESULT has
-// a name, the failure bit, or a named facility above 0xFFFF; an errno value
-// is on the errc list.
+// a name, or the failure bit with bit 30 clear, with the NT bit or with a
+// named facility, or a named facility above 0xFFFF; an NTSTATUS has a name or
+// is an error (severity 3) with bit 28 clear; a bugcheck code has a name; an
+// errno value is on the errc list. A facility is read when it was named.
 std::optional<reading> read(const target& t, system::language_id language);
 
 // Every named code whose names, errc names or text hold all `words`, any
-// case: Windows codes, then HRESULTs, then errno values, each by value.
+// case, each value once: Windows codes, then HRESULTs, NTSTATUS values,
+// bugcheck codes and errno values, each by value.
 std::vector<reading> search(const std::vector<std::string>& words, system::language_id language);
 
 // Names a language: "en", a few other tags, or a Windows language id.

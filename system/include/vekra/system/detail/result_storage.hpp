@@ -19,6 +19,13 @@
 #include "vekra/system/errc.hpp"
 #include "vekra/system/error_code.hpp"
 
+// Constant evaluation may construct an object in storage from C++20 on.
+#if defined(__cpp_lib_constexpr_dynamic_alloc)
+#define VEKRA_SYSTEM_CONSTEXPR20 constexpr
+#else
+#define VEKRA_SYSTEM_CONSTEXPR20
+#endif
+
 namespace vekra {
 namespace system {
 
@@ -217,6 +224,10 @@ template <typename F, typename... Value>
 using transform_result_t = result<typename std::remove_cv<invoke_result_t<F, Value...>>::type>;
 template <typename F>
 using or_else_result_t = remove_cvref_t<invoke_result_t<F, error_code>>;
+// Result, for an F that can be called with the error.
+template <typename F, typename Result>
+using transform_error_result_t =
+    typename std::conditional<true, Result, invoke_result_t<F, error_code>>::type;
 
 // Tags for the storage's constructors.
 struct value_tag {};    // the value, from constructor arguments
@@ -257,7 +268,7 @@ struct result_storage : result_value_check<T> {
       : value_(detail::invoke(std::forward<F>(f), std::forward<Args>(args)...)), has_value_(true) {}
   constexpr explicit result_storage(error_code failure) noexcept
       : error_(failure), has_value_(false) {}
-  explicit result_storage(no_init_tag) noexcept : has_value_(false) {}
+  VEKRA_SYSTEM_CONSTEXPR20 explicit result_storage(no_init_tag) noexcept : has_value_(false) {}
 
   union {
     T value_;
@@ -277,7 +288,7 @@ struct result_storage<T, false> : result_value_check<T> {
       : value_(detail::invoke(std::forward<F>(f), std::forward<Args>(args)...)), has_value_(true) {}
   constexpr explicit result_storage(error_code failure) noexcept
       : error_(failure), has_value_(false) {}
-  explicit result_storage(no_init_tag) noexcept : has_value_(false) {}
+  VEKRA_SYSTEM_CONSTEXPR20 explicit result_storage(no_init_tag) noexcept : has_value_(false) {}
 
   // Trivial where the union's are, deleted where T's are not trivial: the
   // layers above write those.
@@ -318,19 +329,27 @@ struct result_base : result_storage<T> {
   // Both build over storage that holds nothing or the error, which needs no
   // destruction.
   template <typename... Args>
-  void construct_value(Args&&... args) {
+  VEKRA_SYSTEM_CONSTEXPR20 void construct_value(Args&&... args) {
+#if defined(__cpp_lib_constexpr_dynamic_alloc)
+    std::construct_at(std::addressof(this->value_), std::forward<Args>(args)...);
+#else
     ::new (static_cast<void*>(std::addressof(this->value_))) T(std::forward<Args>(args)...);
+#endif
     this->has_value_ = true;
   }
-  void construct_error(error_code failure) noexcept {
+  VEKRA_SYSTEM_CONSTEXPR20 void construct_error(error_code failure) noexcept {
+#if defined(__cpp_lib_constexpr_dynamic_alloc)
+    std::construct_at(std::addressof(this->error_), failure);
+#else
     ::new (static_cast<void*>(std::addressof(this->error_))) error_code(failure);
+#endif
     this->has_value_ = false;
   }
 
   // From another storage (of this T or another), an lvalue or an rvalue
   // whose value is then moved.
   template <typename Other>
-  void construct_from(Other&& other) {
+  VEKRA_SYSTEM_CONSTEXPR20 void construct_from(Other&& other) {
     if (other.has_value_) {
       construct_value(std::forward<Other>(other).value_);
     } else {
