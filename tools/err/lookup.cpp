@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "err.hpp"
+#include "utf8.hpp"
 #include "vekra/system/errc.hpp"
 #include "vekra/system/error_code.hpp"
 #include "vekra/system/unicode.hpp"
@@ -115,9 +116,6 @@ constexpr unsigned facility_win32 = 7;
 constexpr unsigned ntstatus_error = 3;
 
 bool bit(std::uint32_t value, int which) { return (value >> which & 1u) != 0; }
-
-// Names are ASCII.
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool same_ignoring_case(const std::string& a, const char* b) {
   std::size_t i = 0;
