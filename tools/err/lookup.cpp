@@ -288,10 +288,13 @@ std::optional<reading> read_hresult(std::uint32_t value, bool named, system::lan
   r.reserved = bit(value, 30);
   r.customer = bit(value, 29);
   r.nt = bit(value, 28);
-  // As winerror.h's HRESULT_FACILITY takes it: 13 bits, the NT bit included.
-  r.facility = value >> 16 & 0x1FFFu;
+  // The 12 bits below the NT bit. winerror.h's HRESULT_FACILITY takes 13, the
+  // NT bit among them, which made every HRESULT_FROM_NT facility 4096 or more;
+  // with that bit set the 12 bits are the carried NTSTATUS's facility, which
+  // the HRESULT facility names do not name.
+  r.facility = value >> 16 & 0xFFFu;
   r.code = value & 0xFFFFu;
-  r.facility_names = names_of_facility(reading_kind::hresult, r.facility);
+  if (!r.nt) r.facility_names = names_of_facility(reading_kind::hresult, r.facility);
   // An HRESULT keeps bit 30 clear, but for a few facilities' (Windows
   // Media's 0xC00D....); set without the NT bit or such a facility, it is an
   // NTSTATUS's pattern (a crash's 0xC0000005), not an HRESULT's.
@@ -302,7 +305,7 @@ std::optional<reading> read_hresult(std::uint32_t value, bool named, system::lan
   if (!named && r.names.empty() && !by_bits) return std::nullopt;
   r.text_is = system_text(value, language, r.text);
   r.condition = condition_of(value);
-  if (failure && r.facility == facility_win32) {
+  if (failure && !r.nt && r.facility == facility_win32) {
     r.carried.push_back(*read_windows(r.code, true, language));
   } else if (r.nt) {
     r.carried.push_back(*read_ntstatus(value & ~nt_bit, true, language));
