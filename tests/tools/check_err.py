@@ -169,15 +169,19 @@ def check_names_and_numbers():
 def check_hresult_bits():
     """Bits 29 and 30 do not stop a FACILITY_WIN32 failure from carrying its code; a success or
     another facility does, and the NT bit makes it carry an NTSTATUS instead. What it carries
-    is what the library maps."""
-    cases = {"0xC0070005": (True, False, 7, 5), "0xA0070005": (False, True, 7, 5),
-             "0x90070005": (False, False, 0x1007, -2147024891), "0x00070005": (False, False, 7, None),
-             "0x80040005": (False, False, 4, None)}
+    is what the library maps. The facility is the 12 bits below the NT bit; with that bit they
+    are the NTSTATUS's, which no HRESULT facility name names."""
+    win32 = {"value": 7, "names": ["FACILITY_WIN32"]}
+    cases = {"0xC0070005": (True, False, win32, 5), "0xA0070005": (False, True, win32, 5),
+             "0x90070005": (False, False, {"value": 7, "names": []}, -2147024891),
+             "0x00070005": (False, False, win32, None),
+             "0x80040005": (False, False, {"value": 4, "names": ["FACILITY_ITF"]}, None),
+             "0xD0000022": (True, False, {"value": 0, "names": []}, -1073741790)}
     document = [r for r in run_json(*cases) if r["kind"] == "hresult"]
     check(len(document) == len(cases), tuple(cases), f"{len(document)} readings, not {len(cases)}")
     for r in document:
         reserved, customer, facility, carried = cases[r["argument"]]
-        got = (r["reserved"], r["customer"], r["facility"]["value"], (r["carries"] or {}).get("value"))
+        got = (r["reserved"], r["customer"], r["facility"], (r["carries"] or {}).get("value"))
         check(got == (reserved, customer, facility, carried), (r["argument"],), f"read as {got}")
         mapped = r["condition"] and r["condition"]["names"]
         check(mapped == (["EACCES"] if carried == 5 else None), (r["argument"],), f"condition {r['condition']}")
@@ -297,18 +301,22 @@ FACILITY_WIN32: HRESULT facility 7 (0x0007)
 """, ("CRITICAL_PROCESS_DIED", "FACILITY_WIN32"), out)
 
 
-def check_flags_line():
-    """The flags line names exactly the bits that are set, for HRESULTs and NTSTATUS alike."""
-    cases = {"0x80070005": None, "0xC0070005": "reserved bit 30", "0xA0070005": "customer bit 29",
-             "0xD0000022": "reserved bit 30, NT bit 28 (HRESULT_FROM_NT)",
-             "0xF0000022": "reserved bit 30, customer bit 29, NT bit 28 (HRESULT_FROM_NT)",
-             "0xE06D7363": "customer bit 29"}
-    for argument, flags in cases.items():
+def check_facility_and_flags_lines():
+    """The flags line names exactly the bits that are set, for HRESULTs and NTSTATUS alike; the
+    facility line of an HRESULT with the NT bit says whose facility it is."""
+    cases = {"0x80070005": ("7 (FACILITY_WIN32)", None), "0xC0070005": ("7 (FACILITY_WIN32)", "reserved bit 30"),
+             "0xA0070005": ("7 (FACILITY_WIN32)", "customer bit 29"),
+             "0xD0000022": ("0 (of the NTSTATUS it carries)", "reserved bit 30, NT bit 28 (HRESULT_FROM_NT)"),
+             "0xF0000022": ("0 (of the NTSTATUS it carries)",
+                            "reserved bit 30, customer bit 29, NT bit 28 (HRESULT_FROM_NT)"),
+             "0x90070005": ("7 (of the NTSTATUS it carries)", "NT bit 28 (HRESULT_FROM_NT)"),
+             "0xE06D7363": ("109 (no name)", "customer bit 29")}
+    for argument, (facility, flags) in cases.items():
         code, out, _ = run(argument)
         first = out.split("\n\n")[0]
-        lines = [line for line in first.splitlines() if line.startswith("  flags ")]
-        expected = [f"  flags      {flags}"] if flags else []
-        check(code == 0 and lines == expected, (argument,), f"flags lines {lines}, not {expected}")
+        lines = [line for line in first.splitlines() if line.startswith(("  facility ", "  flags "))]
+        expected = [f"  facility   {facility}"] + ([f"  flags      {flags}"] if flags else [])
+        check(code == 0 and lines == expected, (argument,), f"facility and flags lines {lines}, not {expected}")
 
 
 def check_search_lists_each_value_once():
@@ -578,7 +586,7 @@ def check_russian():
 
 checks = [check_russian] if russian else [check_one_code_every_reading, check_names_and_numbers,
                                           check_hresult_bits, check_windows_numbers, check_crash_code_text,
-                                          check_flags_line, check_search_lists_each_value_once,
+                                          check_facility_and_flags_lines, check_search_lists_each_value_once,
                                           check_no_reading, check_bad_input, check_pasted_input,
                                           check_standard_input, check_scan, check_usage, check_search,
                                           check_languages]

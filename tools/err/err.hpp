@@ -101,7 +101,9 @@ struct reading {
   std::optional<errno_info> condition;
   // HRESULTs and NTSTATUS values: the fields of the value. The severity is
   // one bit for an HRESULT and two for an NTSTATUS; `reserved` is bit 30 of
-  // an HRESULT and bit 28 of an NTSTATUS; `nt` is an HRESULT's bit 28.
+  // an HRESULT and bit 28 of an NTSTATUS; `nt` is an HRESULT's bit 28. The
+  // facility is bits 16 to 27 of either; with an HRESULT's NT bit it is the
+  // carried NTSTATUS's, and `facility_names` is empty.
   unsigned severity;
   unsigned facility;
   unsigned code;

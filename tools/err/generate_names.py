@@ -29,6 +29,8 @@ import subprocess
 import sys
 from collections import namedtuple
 
+from generated_file import write_or_check
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_OUTPUT = os.path.join(HERE, "error_names.inc")
 FOLDERS = ["/usr/share/mingw-w64/include", "/usr/x86_64-w64-mingw32/include",
@@ -222,10 +224,6 @@ def render(folder):
     return "\n".join(lines)
 
 
-def without_provenance(text):
-    return [line for line in text.splitlines() if not line.startswith(PROVENANCE)]
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--include-dir", help="the folder of the headers (default: searched for)")
@@ -234,21 +232,9 @@ def main():
                         help="fail when --output differs from what the headers give")
     args = parser.parse_args()
     folder = args.include_dir or find_folder(SOURCES[0].header)
-    text = render(folder)
-    if args.check:
-        try:
-            with open(args.output, encoding="ascii") as f:
-                current = f.read()
-        except OSError as error:
-            sys.exit(f"generate_names: {error}")
-        if without_provenance(current) != without_provenance(text):
-            sys.exit(f"generate_names: {args.output} is not what the headers in {folder} give; "
-                     f"run tools/err/generate_names.py and commit the result")
-        print(f"{args.output} matches the headers in {folder}")
-        return
-    with open(args.output, "w", encoding="ascii", newline="\n") as f:
-        f.write(text)
-    print(f"{args.output}: from {folder}")
+    if not write_or_check(args.output, render(folder), f"the headers in {folder}", "generate_names",
+                          args.check, PROVENANCE):
+        sys.exit(1)
 
 
 if __name__ == "__main__":

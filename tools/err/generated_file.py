@@ -23,7 +23,7 @@ def write_or_check(path, text, source, generator, check, provenance=None):
         print(f"{generator}: {error}", file=sys.stderr)
         return False
     if kept(current) != kept(text):
-        print(f"{generator}: {path} is not what {source} gives; run tools/err/{generator}.py and commit "
+        print(f"{generator}: {path} does not match {source}; run tools/err/{generator}.py and commit "
               f"the result", file=sys.stderr)
         return False
     print(f"{path} matches {source}")

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "err.hpp"
+#include "utf8.hpp"
 
 namespace vekra {
 namespace err {
@@ -14,8 +15,6 @@ namespace {
 bool is_decoration(char c) {
   return c != '\0' && std::strchr(" \t\r\n\v\f,;:.()[]{}\"'", c) != nullptr;
 }
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The words logs put before a code. "error" before a space is a label;
 // before '_' it is the start of a name (ERROR_ACCESS_DENIED).

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "err.hpp"
+#include "utf8.hpp"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -43,7 +44,7 @@ std::string normalised(const std::string& text) {
   std::string name;
   for (const char c : text) {
     if (c == '.' || c == '@') break;
-    name += c == '_' ? '-' : c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    name += c == '_' ? '-' : ascii_lower(c);
   }
   return name;
 }

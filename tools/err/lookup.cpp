@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "err.hpp"
+#include "utf8.hpp"
 #include "vekra/system/errc.hpp"
 #include "vekra/system/error_code.hpp"
 #include "vekra/system/unicode.hpp"
@@ -115,9 +116,6 @@ constexpr unsigned facility_win32 = 7;
 constexpr unsigned ntstatus_error = 3;
 
 bool bit(std::uint32_t value, int which) { return (value >> which & 1u) != 0; }
-
-// Names are ASCII.
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool same_ignoring_case(const std::string& a, const char* b) {
   std::size_t i = 0;
@@ -290,10 +288,13 @@ std::optional<reading> read_hresult(std::uint32_t value, bool named, system::lan
   r.reserved = bit(value, 30);
   r.customer = bit(value, 29);
   r.nt = bit(value, 28);
-  // As winerror.h's HRESULT_FACILITY takes it: 13 bits, the NT bit included.
-  r.facility = value >> 16 & 0x1FFFu;
+  // The 12 bits below the NT bit. winerror.h's HRESULT_FACILITY takes 13, the
+  // NT bit among them, which made every HRESULT_FROM_NT facility 4096 or more;
+  // with that bit set the 12 bits are the carried NTSTATUS's facility, which
+  // the HRESULT facility names do not name.
+  r.facility = value >> 16 & 0xFFFu;
   r.code = value & 0xFFFFu;
-  r.facility_names = names_of_facility(reading_kind::hresult, r.facility);
+  if (!r.nt) r.facility_names = names_of_facility(reading_kind::hresult, r.facility);
   // An HRESULT keeps bit 30 clear, but for a few facilities' (Windows
   // Media's 0xC00D....); set without the NT bit or such a facility, it is an
   // NTSTATUS's pattern (a crash's 0xC0000005), not an HRESULT's.
@@ -304,7 +305,7 @@ std::optional<reading> read_hresult(std::uint32_t value, bool named, system::lan
   if (!named && r.names.empty() && !by_bits) return std::nullopt;
   r.text_is = system_text(value, language, r.text);
   r.condition = condition_of(value);
-  if (failure && r.facility == facility_win32) {
+  if (failure && !r.nt && r.facility == facility_win32) {
     r.carried.push_back(*read_windows(r.code, true, language));
   } else if (r.nt) {
     r.carried.push_back(*read_ntstatus(value & ~nt_bit, true, language));

@@ -143,8 +143,9 @@ void field_lines(std::string& out, const reading& r, const std::string& indent) 
   line(out, indent, "severity",
        std::to_string(r.severity) + " (" +
            (hresult ? (r.severity ? "failure" : "success") : ntstatus_severity(r.severity)) + ")");
-  const std::string facility_names =
-      r.facility_names.empty() ? "no name" : joined(r.facility_names, ", ");
+  const std::string facility_names = hresult && r.nt            ? "of the NTSTATUS it carries"
+                                     : r.facility_names.empty() ? "no name"
+                                                                : joined(r.facility_names, ", ");
   line(out, indent, "facility", std::to_string(r.facility) + " (" + facility_names + ")");
   line(out, indent, "code", std::to_string(r.code) + " (" + hex16(r.code) + ")");
   std::vector<std::string> flags;

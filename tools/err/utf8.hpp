@@ -1,5 +1,5 @@
-// UTF-8 for vekra-err's own use: one character at a time, and the case folding
-// that its search compares with.
+// UTF-8 for vekra-err's own use: one character at a time, the case folding
+// that its search compares with, and the ASCII case that names compare in.
 #ifndef VEKRA_TOOLS_ERR_UTF8_HPP_
 #define VEKRA_TOOLS_ERR_UTF8_HPP_
 
@@ -22,6 +22,12 @@ void encode_utf8(char32_t c, std::string& out);
 
 // The character `c` folds onto (Unicode's simple case folding), or `c`.
 char32_t fold_character(char32_t c);
+
+// `c` in lower case when it is an ASCII capital, else `c`: code names, labels
+// and locale names are ASCII, and compare in any case.
+constexpr char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 }  // namespace err
 }  // namespace vekra
