@@ -3,6 +3,7 @@
 # project would. Variables:
 #   SOURCE, BUILD   the example's source and build folders
 #   PREFIX          the installed vekra; the example installs into it too
+#   LIBDIR          its library folder under PREFIX (default lib)
 #   PROGRAM         the program to run
 #   TOOLCHAIN       optional toolchain file (cross builds)
 #   EMULATOR        optional runner for cross-built programs
@@ -10,6 +11,11 @@
 #   ARGS            further configure arguments, ;-separated
 #   ARCHIVE         optional release archive, unpacked first: PREFIX is then
 #                   the folder it holds, checked to hold the package only
+#   STAGE           optional vekra source tree, first built for /usr with
+#                   LIBDIR and installed with DESTDIR, as a distribution
+#                   packages it: PREFIX is then <DESTDIR>/usr, and the staged
+#                   files are found through what they say of themselves, not
+#                   through the compiler's own default paths
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
@@ -25,8 +31,28 @@ if(TOOLCHAIN)
   list(APPEND configure -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_FIND_ROOT_PATH=${PREFIX})
 endif()
 # pkg-config looks only at the installed tree.
-set(ENV{PKG_CONFIG_LIBDIR} ${PREFIX}/lib/pkgconfig)
+if(NOT LIBDIR)
+  set(LIBDIR lib)
+endif()
+set(ENV{PKG_CONFIG_LIBDIR} ${PREFIX}/${LIBDIR}/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
+
+if(STAGE)
+  get_filename_component(destdir ${PREFIX} DIRECTORY)
+  if(NOT PREFIX STREQUAL "${destdir}/usr")
+    message(FATAL_ERROR "STAGE needs a PREFIX ending in /usr, not ${PREFIX}")
+  endif()
+  file(REMOVE_RECURSE ${destdir} ${BUILD}-vekra)
+  set(stage_configure ${CMAKE_COMMAND} -S ${STAGE} -B ${BUILD}-vekra -G Ninja
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEKRA_BUILD_TESTS=OFF -DVEKRA_BUILD_TOOLS=OFF
+    -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_LIBDIR=${LIBDIR})
+  if(TOOLCHAIN)
+    list(APPEND stage_configure -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
+  endif()
+  run(${stage_configure})
+  run(${CMAKE_COMMAND} --build ${BUILD}-vekra)
+  run(${CMAKE_COMMAND} -E env DESTDIR=${destdir} ${CMAKE_COMMAND} --install ${BUILD}-vekra)
+endif()
 
 if(ARCHIVE)
   get_filename_component(unpacked ${PREFIX} DIRECTORY)
@@ -34,7 +60,7 @@ if(ARCHIVE)
   file(MAKE_DIRECTORY ${unpacked})
   run(${CMAKE_COMMAND} -E chdir ${unpacked} ${CMAKE_COMMAND} -E tar xf ${ARCHIVE})
   # The libraries, their headers and package files, and of our programs only
-  # vekra-err.
+  # vekra-err, with its manual as text.
   file(GLOB top RELATIVE ${PREFIX} ${PREFIX}/*)
   list(SORT top)
   if(NOT EXISTS ${PREFIX}/bin/vekra-err.exe)
@@ -46,7 +72,8 @@ if(ARCHIVE)
   list(FILTER lib EXCLUDE REGEX "^lib/(lib[^/]+\\.dll\\.a|cmake/vekra/[^/]+\\.cmake|pkgconfig/[^/]+\\.pc)$")
   file(GLOB_RECURSE share RELATIVE ${PREFIX} ${PREFIX}/share/*)
   list(FILTER share EXCLUDE REGEX "^share/licenses/[^/]+/[^/]+$")
-  if(NOT top STREQUAL "BUILDINFO.txt;LICENSE;README.txt;bin;include;lib;share" OR bin OR lib OR share)
+  if(NOT top STREQUAL "BUILDINFO.txt;LICENSE;README.txt;bin;include;lib;share;vekra-err.txt" OR bin OR lib
+     OR share)
     message(FATAL_ERROR "${ARCHIVE} holds more or less than the package: ${top} ${bin} ${lib} ${share}")
   endif()
   # The archive's stripped vekra-err runs with only its bin/ for DLLs.

@@ -23,6 +23,24 @@ endforeach()
 
 set(VEKRA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vekra)
 
+# The pkg-config files find the tree from where they lie, so a tree unpacked
+# or staged anywhere (DESTDIR, `cmake --install --prefix`) works as it is: the
+# prefix is as many folders up from libdir/pkgconfig as that is deep. An
+# absolute libdir or includedir cannot move, and is written as it is.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(VEKRA_PC_PREFIX ${CMAKE_INSTALL_PREFIX})
+else()
+  vekra_relative_path(VEKRA_PC_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+  set(VEKRA_PC_PREFIX "\${pcfiledir}/${VEKRA_PC_PREFIX}")
+endif()
+foreach(kind LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${kind}}")
+    set(VEKRA_PC_${kind} ${CMAKE_INSTALL_${kind}})
+  else()
+    set(VEKRA_PC_${kind} "\${prefix}/${CMAKE_INSTALL_${kind}}")
+  endif()
+endforeach()
+
 foreach(component ${VEKRA_COMPONENTS})
   install(TARGETS vekra_${component} EXPORT vekra_${component}_targets
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
@@ -43,7 +61,7 @@ endforeach()
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/vekraConfig.cmake.in
   ${PROJECT_BINARY_DIR}/vekraConfig.cmake INSTALL_DESTINATION ${VEKRA_CMAKE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/vekraConfigVersion.cmake
-  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
+  VERSION ${PROJECT_VERSION} COMPATIBILITY ${VEKRA_VERSION_COMPATIBILITY})
 install(FILES ${PROJECT_BINARY_DIR}/vekraConfig.cmake ${PROJECT_BINARY_DIR}/vekraConfigVersion.cmake
   DESTINATION ${VEKRA_CMAKE_DIR})
 # DWARF-2 unwinding (i686) is where a statically linked GCC runtime breaks.

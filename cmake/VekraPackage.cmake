@@ -1,7 +1,8 @@
 # Release archives for Windows: `cmake --build <build> --target package`
 # writes vekra-<version>-win32.zip (or -win64.zip) into the build folder, with
-# vekra-<version>-win32-debug.zip and SHA256SUMS beside it. An archive holds
-# the install tree and nothing else: bin/ (our DLLs, vekra-err.exe and the GCC
+# vekra-<version>-win32-debug.zip and the checksums of both,
+# vekra-<version>-win32.sha256, beside it. An archive holds the install tree
+# and nothing else: bin/ (our DLLs, vekra-err.exe and the GCC
 # runtime DLLs they import, all stripped), include/, lib/, share/licenses/,
 # LICENSE, a README for it and the build manifest BUILDINFO.txt. The debug
 # archive holds our modules' debug info, bin/<module>.debug, to unpack on top

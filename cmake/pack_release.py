@@ -9,9 +9,11 @@
 Installs the build into a fresh staging folder, strips every DLL and program
 (our own keep their debug info in <module>.debug files, found again through a
 debug link), adds the build manifest, and writes <name>.zip, <name>-debug.zip and
-SHA256SUMS into the output folder. The same commit gives the same bytes: the
-archives hold their entries in sorted order, all dated from the commit (or
-from SOURCE_DATE_EPOCH), with fixed permissions.
+their checksums, <name>.sha256, into the output folder. The same commit gives
+the same bytes: the archives hold their entries in sorted order, all dated
+from SOURCE_DATE_EPOCH when it is set, else from the commit, with fixed
+permissions. A source tree exported by `git archive` knows its commit from
+ARCHIVE_COMMIT_FILE, which the export fills in.
 """
 import argparse
 import hashlib
@@ -27,6 +29,9 @@ import zipfile
 
 # A zip archive cannot date anything before 1980.
 ZIP_EPOCH = 315532800
+# "<commit> <commit time>" in an export (.gitattributes marks it export-subst);
+# in a checkout it still holds the placeholder.
+ARCHIVE_COMMIT_FILE = os.path.join("cmake", "archive-commit.txt")
 
 
 def fail(message):
@@ -38,18 +43,47 @@ def git(source, *args):
     return result.stdout.strip() if result.returncode == 0 else None
 
 
-def source_state(source):
+def checkout_state(source, build):
+    """The commit, its time and whether the tree differs from it (untracked
+    files too, but not the build folder), or None when source is not the top
+    of a git checkout (an export unpacked inside another one, say)."""
+    top = git(source, "rev-parse", "--show-toplevel")
+    if top is None or os.path.realpath(top) != os.path.realpath(source):
+        return None
+    head = git(source, "log", "-1", "--format=%H %ct", "HEAD")
+    if not head:
+        return None
+    commit, time = head.split()
+    paths = ["."]
+    inside = os.path.relpath(os.path.realpath(build), os.path.realpath(source))
+    if inside != os.curdir and not inside.startswith(os.pardir):
+        paths.append(f":(exclude){inside}")
+    if git(source, "status", "--porcelain", "--", *paths):
+        commit += " with uncommitted changes"
+    return commit, time
+
+
+def archive_state(source):
+    """The commit and its time that `git archive` wrote into the export, or None."""
+    try:
+        with open(os.path.join(source, ARCHIVE_COMMIT_FILE), encoding="ascii") as f:
+            fields = f.read().split()
+    except OSError:
+        return None
+    if len(fields) != 2 or not fields[1].isdigit():
+        return None
+    return fields[0] + " (from a source archive)", fields[1]
+
+
+def source_state(source, build):
     """The commit, whether the tree differs from it, and the time to date entries with."""
-    commit = git(source, "rev-parse", "HEAD")
-    epoch = os.environ.get("SOURCE_DATE_EPOCH")
+    commit, time = checkout_state(source, build) or archive_state(source) or (None, None)
+    epoch = os.environ.get("SOURCE_DATE_EPOCH") or time
     if epoch is None:
-        epoch = commit and git(source, "log", "-1", "--format=%ct", "HEAD")
-    if not epoch:
-        fail(f"{source} is not a git checkout: set SOURCE_DATE_EPOCH to date the archives")
+        fail(f"{source} is neither a git checkout nor an export of one: "
+             "set SOURCE_DATE_EPOCH to date the archives")
     if commit is None:
         commit = "unknown (not a git checkout)"
-    elif git(source, "status", "--porcelain", "--untracked-files=no"):
-        commit += " with uncommitted changes"
     return commit, int(epoch)
 
 
@@ -128,7 +162,7 @@ def main():
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--own", nargs="+", required=True)
     args = parser.parse_args()
-    commit, epoch = source_state(args.source)
+    commit, epoch = source_state(args.source, args.build)
     os.makedirs(args.output, exist_ok=True)
 
     with tempfile.TemporaryDirectory(dir=args.output, prefix=".pack-") as stage:
@@ -146,10 +180,11 @@ def main():
         archives = [args.name + ".zip", args.name + "-debug.zip"]
         for archive, root in zip(archives, (main_root, debug_root)):
             write_zip(os.path.join(stage, archive), root, args.name, epoch)
+        # Named for the archive set, so both widths' can be published side by side.
         sums = "".join(f"{sha256(os.path.join(stage, a))}  {a}\n" for a in archives)
-        with open(os.path.join(stage, "SHA256SUMS"), "w", encoding="ascii", newline="\n") as f:
+        with open(os.path.join(stage, args.name + ".sha256"), "w", encoding="ascii", newline="\n") as f:
             f.write(sums)
-        for name in archives + ["SHA256SUMS"]:
+        for name in archives + [args.name + ".sha256"]:
             os.replace(os.path.join(stage, name), os.path.join(args.output, name))
     for name in archives:
         print(os.path.join(args.output, name))

@@ -6,7 +6,8 @@
 # natively, under Wine of the matching width with nothing but the installed
 # bin/ to find its DLLs in, and under qemu-user. For each Windows target it
 # also makes the release archives, build/<preset>/vekra-<version>-win32.zip
-# (or -win64.zip), its -debug.zip and SHA256SUMS, and lists them last.
+# (or -win64.zip), its -debug.zip and their checksums (.sha256), and lists
+# them last.
 . "$(dirname "$0")/common.sh"
 
 archives=()
@@ -20,7 +21,7 @@ for preset in host mingw32 mingw64 aarch64; do
     cmake --build "build/$preset" --target package >/dev/null
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "build/$preset/CMakeCache.txt")
     name="build/$preset/vekra-$version-win${preset#mingw}"
-    archives+=("$name.zip" "$name-debug.zip" "build/$preset/SHA256SUMS")
+    archives+=("$name.zip" "$name-debug.zip" "$name.sha256")
     for file in "${archives[@]: -3}"; do
       [ -f "$file" ] || { echo "no archive $file" >&2; exit 1; }
     done

@@ -5,16 +5,24 @@
 #
 #   scripts/test.sh [--repeat N] [--tests REGEX] [preset...]
 #
-# --repeat N runs every test N times, each run in a process of its own as
-# ctest starts them (on the host and under qemu a test is one test case, under
-# Wine one test program), and stops repeating a test at its first failure;
-# a test that hangs fails at its time-out. --tests REGEX runs only the tests
-# whose names match. Every preset runs even when an earlier one failed; the
-# failures and hangs of all of them are listed at the end.
+# --tests REGEX runs only the test cases whose names (Suite.Case) the
+# regular expression matches, and the other tests (scripts, consumer builds)
+# whose ctest names it matches. On the host and under qemu a test case is a
+# ctest test of its own and ctest picks it; under Wine ctest runs a test
+# program whole, so there the programs holding a matching case run, and each
+# runs only those cases (VEKRA_TESTS, read by the tests' main()).
+#
+# --repeat N runs the chosen tests N times over, in N rounds, each test in a
+# process of its own as ctest starts them, and stops after the first round
+# with a failure; a skipped test counts as run and is run again. A test that
+# hangs fails at its time-out.
+#
+# Every preset runs even when an earlier one failed; the failures and hangs of
+# all of them are listed at the end.
 . "$(dirname "$0")/common.sh"
 
 repeat=1
-filter=()
+pattern=
 presets=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -25,7 +33,7 @@ while [ $# -gt 0 ]; do
       ;;
     --tests)
       [ -n "${2:-}" ] || { echo "test.sh: --tests needs a regular expression" >&2; exit 2; }
-      filter=(-R "$2")
+      pattern=$2
       shift 2
       ;;
     -*) echo "test.sh: unknown option $1" >&2; exit 2 ;;
@@ -34,25 +42,40 @@ while [ $# -gt 0 ]; do
 done
 [ "${#presets[@]}" -gt 0 ] || presets=(host host-asan host-tsan host-clang mingw32 mingw64 aarch64)
 
-repeat_args=()
-[ "$repeat" -eq 1 ] || repeat_args=(--repeat "until-fail:$repeat")
-
 failed=()
 for preset in "${presets[@]}"; do
-  echo "== $preset${repeat_args:+, every test up to $repeat times}"
+  echo "== $preset${pattern:+, tests matching $pattern}$([ "$repeat" -eq 1 ] || echo ", $repeat rounds")"
   cmake --preset "$preset" -DVEKRA_BUILD_TESTS=ON >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
+  choice=()
+  cases=
   case "$preset" in
     mingw32) wine_start "$root/build/$preset/wineprefix" win32 ;;
     mingw64) wine_start "$root/build/$preset/wineprefix" win64 ;;
   esac
-  rm -f "$root/build/$preset/Testing/Temporary/LastTestsFailed.log"
-  if ! ctest --preset "$preset" -j "$jobs" "${repeat_args[@]}" "${filter[@]}"; then
-    # ctest's summary above says which failed and which hung ("Timeout").
-    list="$root/build/$preset/Testing/Temporary/LastTestsFailed.log"
-    names=$( [ -f "$list" ] && cut -d: -f2- "$list" | tr '\n' ' ' || true)
-    failed+=("$preset: ${names:-see above}")
+  if [ -n "$pattern" ]; then
+    case "$preset" in
+      mingw*)
+        picked=$(python3 "$root/scripts/select-tests.py" "$root/build/$preset" "$pattern" "$jobs") ||
+          { failed+=("$preset: its test programs could not list their cases"); wine_stop; continue; }
+        # No test picked: as for ctest -R, an empty run.
+        choice=(-I "${picked:-0,0,0,0}")
+        cases=$pattern
+        ;;
+      *) choice=(-R "$pattern") ;;
+    esac
   fi
+  list="$root/build/$preset/Testing/Temporary/LastTestsFailed.log"
+  for ((round = 1; round <= repeat; round++)); do
+    [ "$repeat" -eq 1 ] || echo "== $preset: round $round of $repeat"
+    rm -f "$list"
+    if ! VEKRA_TESTS="$cases" ctest --preset "$preset" -j "$jobs" "${choice[@]}"; then
+      # ctest's summary above says which failed and which hung ("Timeout").
+      names=$( [ -f "$list" ] && cut -d: -f2- "$list" | tr '\n' ' ' || true)
+      failed+=("$preset$([ "$repeat" -eq 1 ] || echo " (round $round)"): ${names:-see above}")
+      break
+    fi
+  done
   wine_stop
 done
 

@@ -2,13 +2,13 @@
 """Compares an ELF library's binary interface with its committed baseline.
 
   check_abi.py check  <abidiff> <baseline.abi> <library.so> <update target>
-  check_abi.py update <abidw>   <baseline.abi> <library.so> <source tree>
+  check_abi.py update <abidw>   <baseline.abi> <library.so> <source root>...
 
 The baseline is libabigail's description of the library: its exported
 symbols, the types they reach with their sizes and layouts, and the virtual
 tables' order. check fails on any difference and prints abidiff's report;
 update writes the baseline anew from the built library, naming its sources
-relative to the source tree.
+relative to the source tree (given as each path the build may record it by).
 """
 import os
 import subprocess
@@ -28,9 +28,10 @@ def main():
         os.makedirs(os.path.dirname(baseline), exist_ok=True)
         text = subprocess.run([tool, *ABIDW_OPTIONS, library], check=True, capture_output=True,
                               text=True).stdout
-        source = os.path.abspath(sys.argv[5]) + os.sep
+        for root in sys.argv[5:]:
+            text = text.replace(f"path='{os.path.abspath(root)}{os.sep}", "path='")
         with open(baseline, "w", encoding="utf-8") as f:
-            f.write(text.replace(f"path='{source}", "path='"))
+            f.write(text)
         print(f"wrote {baseline}")
         return 0
     update = sys.argv[5]

@@ -4,6 +4,7 @@
   check_exports.py pe  <objdump> <module.dll> <expected>
   check_exports.py elf <nm>      <library.so> <expected>
   check_exports.py pe-imports <objdump> <module.dll> <allowed DLL>...
+  check_exports.py pe-implib <nm> <import library> <expected>
 
 The expected file holds one export a line: "<ordinal> <name> <kind>", where
 the ordinal is a number or "-" (not pinned, or ELF) and the kind "code" (an
@@ -11,6 +12,11 @@ entry point) or "data", optionally followed by "= <other name>" when both names
 must lead to one address. Lines starting with "#" are comments. Any export not
 listed, any listed one missing, a wrong ordinal or kind, a forwarder in place
 of an entry point or a split alias fails the check.
+
+pe-implib checks what a caller links against: the import library offers every
+export through its import address slot (__imp_<name>), and a code thunk
+(<name> itself) for code exports only. A thunk for data would hand a caller
+who forgot the import declaration the address of a jump, not of the object.
 """
 import re
 import subprocess
@@ -93,9 +99,35 @@ def check_imports(objdump, path, allowed):
     return 1 if stray else 0
 
 
+def check_import_library(nm, path, expected_path):
+    text = subprocess.run([nm, path], check=True, capture_output=True, text=True).stdout
+    defined = {}
+    for m in re.finditer(r"^[0-9a-fA-F]+ ([A-Za-z]) (\S+)$", text, re.M):
+        defined.setdefault(m.group(2), set()).add(m.group(1))
+    errors = []
+    for _, name, kind, _ in read_expected(expected_path):
+        # i686 decorates every C-level name with one more leading underscore.
+        decorated = next((d for d in (name, "_" + name) if "__imp_" + d in defined), None)
+        if decorated is None:
+            errors.append(f"no import slot __imp_{name}")
+            continue
+        thunk = "T" in defined.get(decorated, set())
+        print(f"{kind:4} {'thunk' if thunk else 'no thunk'} {name}")
+        if kind == "code" and not thunk:
+            errors.append(f"{name} is code but has no thunk to call")
+        if kind == "data" and thunk:
+            errors.append(f"{name} is data but the import library offers a code thunk for it "
+                          "(DATA missing in the .def)")
+    for error in errors:
+        print("FAIL:", error)
+    return 1 if errors else 0
+
+
 def main():
     if sys.argv[1] == "pe-imports":
         return check_imports(sys.argv[2], sys.argv[3], sys.argv[4:])
+    if sys.argv[1] == "pe-implib":
+        return check_import_library(*sys.argv[2:5])
     kind, tool, binary, expected_path = sys.argv[1:5]
     exports, unnamed = (pe_exports if kind == "pe" else elf_exports)(tool, binary)
     expected = read_expected(expected_path)

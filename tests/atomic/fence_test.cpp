@@ -75,10 +75,10 @@ std::uint64_t rounds_with_both_old(StoreThenLoad store_then_load, std::uint32_t 
       old[round] = store_then_load(mine.value, theirs.value, round + 1) != round + 1;
     }
   };
-  std::thread a(side, std::ref(x), std::ref(y), std::ref(old_a), 0x9e3779b9u);
-  std::thread b(side, std::ref(y), std::ref(x), std::ref(old_b), 0x85ebca6bu);
-  a.join();
-  b.join();
+  std::vector<std::thread> sides;
+  sides.emplace_back(side, std::ref(x), std::ref(y), std::ref(old_a), 0x9e3779b9u);
+  sides.emplace_back(side, std::ref(y), std::ref(x), std::ref(old_b), 0x85ebca6bu);
+  vekra_test::join_all(sides, "both sides of a batch of the litmus test");
   EXPECT_FALSE(stalled.load()) << "one side of the litmus test waited in vain for the other";
 
   std::uint64_t both = 0;

@@ -315,6 +315,7 @@ TEST(LockedAtomic, StoreReleasesAndLoadAcquires) {
   if (published) {
     for (std::uint64_t word : payload) EXPECT_EQ(word, 0x1234u);
   }
+  const vekra_test::watchdog dog("the writer to finish");
   writer.join();
 }
 
@@ -376,7 +377,7 @@ TEST(LockedAtomic, ConcurrentStoresAndLoadsOfA24ByteStructAreNeverTorn) {
       --writing;
     });
   }
-  for (std::thread& t : threads) t.join();
+  vekra_test::join_all(threads, "2 readers and 2 writers of one 24-byte object");
   EXPECT_EQ(torn.load(), 0u) << "of " << loads.load() << " loads";
 }
 
@@ -410,9 +411,9 @@ TEST(LockedAtomic, ManyThreadsCompareExchangeLoopOnA24ByteStruct) {
       }
     });
   }
-  for (std::thread& w : writers) w.join();
+  vekra_test::join_all(writers, "8 threads compare-exchanging one object");
   done = true;
-  for (std::thread& r : readers) r.join();
+  vekra_test::join_all(readers, "2 readers of one object to see the writers done");
 
   const triple end = shared.load();
   const std::uint64_t per_thread_sum = kThreads * (kThreads + 1) / 2;  // 1 + 2 + ... + kThreads
@@ -438,7 +439,7 @@ TEST(LockedAtomic, ManyThreadsFetchAddExactly) {
       }
     });
   }
-  for (std::thread& t : threads) t.join();
+  vekra_test::join_all(threads, "8 threads adding to one object");
   EXPECT_EQ(total.load(), std::int64_t{kThreads / 2} * kAdds * (3 - 1));
 }
 

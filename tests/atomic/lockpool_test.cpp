@@ -147,8 +147,8 @@ TEST(LockPoolGuard, FencesChangeNoMemory) {
 template <typename Release>
 void expect_waits_until_released(std::uintptr_t held, Release release) {
   vekra_test::expect_waits_until_released(
-      [held] { lockpool::scoped_lock guard(address(held + 41)); }, release,
-      [held] { EXPECT_EQ(flag_of(slot_at(held % kSlots)), 1); });
+      [](std::uintptr_t same_slot) { lockpool::scoped_lock guard(address(same_slot)); }, held + 41,
+      release, [held] { EXPECT_EQ(flag_of(slot_at(held % kSlots)), 1); });
 }
 
 TEST(LockPoolExclusion, SameSlotWaitsUntilReleased) {
@@ -183,7 +183,7 @@ TEST(LockPoolExclusion, DifferentSlotsNeverWaitOnEachOther) {
       if (eventually([&] { return holding.load() == kSlots; })) ++all_held;
     });
   }
-  for (std::thread& t : threads) t.join();
+  vekra_test::join_all(threads, "41 threads, each holding its own slot until all 41 are held");
   EXPECT_EQ(all_held.load(), kSlots);
 }
 
@@ -201,7 +201,7 @@ TEST(LockPoolExclusion, ManyThreadsCountExactlyUnderTheGuard) {
       }
     });
   }
-  for (std::thread& t : threads) t.join();
+  vekra_test::join_all(threads, "8 threads counting under a guard on one counter");
   EXPECT_EQ(counter, std::uint64_t{kThreads} * kIncrements);
 }
 
@@ -230,7 +230,7 @@ TEST(LockPoolExclusion, ThreadsOnDifferentAddressesOfOneSlotTakeTurns) {
       }
     });
   }
-  for (std::thread& t : threads) t.join();
+  vekra_test::join_all(threads, "8 threads counting under guards on 8 addresses of one slot");
   EXPECT_EQ(counter, std::uint64_t{kThreads} * kIncrements);
   EXPECT_EQ(overlaps.load(), 0u);
 }

@@ -4,14 +4,14 @@
   check_archive.py contents  <objdump> <folder> <name> <source tree> <own module>...
   check_archive.py symbolise <objdump> <addr2line> <folder> <name>
 
-contents: SHA256SUMS matches both archives; the main archive is small, its
+contents: <name>.sha256 matches both archives; the main archive is small, its
 entries sorted and dated alike; bin/ holds our modules (DLLs and vekra-err.exe)
 and the runtime DLLs the manifest names, nothing else; every module is
-stripped, ours carry a debug link to <module>.debug, no PE time stamp and the
+stripped of its debug info and symbol table, ours carry a debug link to <module>.debug, no PE time stamp and the
 licence holder in their version resource; the licence texts and the build
 manifest are there; the debug archive holds one <module>.debug per module of
 ours and nothing else. The manifest
-must name the source tree's commit.
+must name the source tree's commit (a checkout's, or an export's).
 symbolise: an address in vekra_system.dll resolves to error_code.cpp through
 the separate debug file, and to nothing without it.
 """
@@ -51,17 +51,23 @@ def pe_timestamp(data):
     return int.from_bytes(data[offset + 8:offset + 12], "little")
 
 
+def pe_symbol_count(data):
+    """The number of entries in the COFF symbol table (0 when stripped of it)."""
+    offset = int.from_bytes(data[0x3C:0x40], "little")
+    return int.from_bytes(data[offset + 16:offset + 20], "little")
+
+
 def check_contents(objdump, folder, name, source, own):
     main_path = os.path.join(folder, name + ".zip")
     debug_path = os.path.join(folder, name + "-debug.zip")
     sums = {}
-    for line in open(os.path.join(folder, "SHA256SUMS"), encoding="ascii"):
+    for line in open(os.path.join(folder, name + ".sha256"), encoding="ascii"):
         digest, file = line.split()
         sums[file] = digest
     for path in (main_path, debug_path):
         file = os.path.basename(path)
         with open(path, "rb") as f:
-            check(sums.get(file) == hashlib.sha256(f.read()).hexdigest(), f"SHA256SUMS is wrong for {file}")
+            check(sums.get(file) == hashlib.sha256(f.read()).hexdigest(), f"{name}.sha256 is wrong for {file}")
     size = os.path.getsize(main_path)
     print(f"{name}.zip: {size} bytes, {name}-debug.zip: {os.path.getsize(debug_path)} bytes")
     check(size < MAIN_LIMIT, f"{name}.zip has {size} bytes, more than {MAIN_LIMIT}")
@@ -84,6 +90,7 @@ def check_contents(objdump, folder, name, source, own):
             open(path, "wb").write(data)
             sections = run(objdump, "-h", path)
             check(".debug_" not in sections, f"{dll} still has debug sections")
+            check(pe_symbol_count(data) == 0, f"{dll} still has a symbol table")
             if dll not in own:
                 continue
             check(".gnu_debuglink" in sections, f"{dll} has no debug link")
@@ -105,10 +112,15 @@ def check_contents(objdump, folder, name, source, own):
     check("GNU GENERAL PUBLIC LICENSE\n                       Version 3" in text("share/licenses/gcc-libs/GPL-3"),
           "no GPLv3 text")
     check("winpthreads" in text("share/licenses/winpthreads/copyright"), "no winpthreads notice")
+    check(text("vekra-err.txt").startswith("VEKRA-ERR(1)"), "no manual of vekra-err as text")
     manifest = text("BUILDINFO.txt")
     print(manifest)
     head = subprocess.run(["git", "-C", source, "rev-parse", "HEAD"], capture_output=True, text=True)
-    commit = head.stdout.strip() if head.returncode == 0 else "unknown"
+    if head.returncode == 0:
+        commit = head.stdout.strip()
+    else:  # an export of a commit names it in a file the export filled in
+        with open(os.path.join(source, "cmake", "archive-commit.txt"), encoding="ascii") as f:
+            commit = f.read().split()[0]
     check(re.search(rf"^commit: +{commit}\b", manifest, re.M), f"the manifest does not name commit {commit}")
     for field in ("compiler", "binutils"):
         check(re.search(rf"^{field}: .*Debian \S+ \S+$", manifest, re.M), f"the manifest gives no {field} package")

@@ -6,11 +6,13 @@ say instead.
   check_facts.py source <tree> <version>
       the version in archive names, source paths and find_package lines; the
       mapping's rows and their count against the table in error_code.cpp.
-  check_facts.py addr2line <tree> <objdump> <addr2line> <vekra_system.dll>
+  check_facts.py addr2line <tree> <objdump> <addr2line> <vekra_system.dll> [--update]
       docs/building.md's crash-address example: the image base, and what
-      addr2line prints for the address shown.
+      addr2line prints for the address shown; --update writes what this
+      build prints into the page.
   check_facts.py vekra-err <tree> <vekra-err program> [-- <emulator>...]
-      every `$ vekra-err ...` line of docs/vekra-err.md's console blocks run,
+      every `$ vekra-err ...` line of docs/vekra-err.md's console blocks run
+      (in docs/, where the files they name are),
       with the environment the line sets (LC_ALL=C.UTF-8 otherwise), and its
       output compared with the lines the page shows under it.
 """
@@ -59,17 +61,17 @@ def check_source(root, version):
         faults.append(f"docs/mapping.md: the rows differ from system/src/error_code.cpp; "
                       f"missing {missing or 'none'}, not in the table {extra or 'none'}")
     # vekra-err's name table, as its generator counted it.
-    table = (root / "tools/err/winerror_names.inc").read_text(encoding="utf-8")
+    table = (root / "tools/err/error_names.inc").read_text(encoding="utf-8")
     names = re.search(r"^// (\d+) code names", table, re.M)
     err_page = root / "docs/vekra-err.md"
     err_text = err_page.read_text(encoding="utf-8")
-    m = re.search(r"the ([\d,]+) names of MinGW-w64's `winerror.h`", err_text)
+    m = re.search(r"the ([\d,]+) names of MinGW-w64's headers", err_text)
     if not names or not m:
         faults.append(f"{err_page.relative_to(root)}: no longer says how many names vekra-err knows "
                       f"as tests/docs/check_facts.py expects; update the one or the other")
     elif int(m.group(1).replace(",", "")) != int(names.group(1)):
         faults.append(f"{located(root, err_page, err_text, m.start())}: says {m.group(1)} names; "
-                      f"tools/err/winerror_names.inc has {int(names.group(1)):,}")
+                      f"tools/err/error_names.inc has {int(names.group(1)):,}")
 
     count = str(len(rows))
     for page, pattern in ((root / "README.md", r"maps (\d+) Windows codes"),
@@ -85,7 +87,7 @@ def check_source(root, version):
     return faults
 
 
-def check_addr2line(root, objdump, addr2line, dll):
+def check_addr2line(root, objdump, addr2line, dll, update=False):
     page = root / "docs/building.md"
     text = page.read_text(encoding="utf-8")
     m = re.search(r"image base (0x[0-9a-f]+) \+ the offset\)\n\s*\S*addr2line -f -e \S+ (0x[0-9a-f]+) \| c\+\+filt\n"
@@ -107,6 +109,14 @@ def check_addr2line(root, objdump, addr2line, dll):
     if said != [function.strip(), line.strip()]:
         faults.append(f"{where}: says {address} is\n    {function}\n    {line}\n  the build gives\n"
                       f"    {said[0]}\n    {said[1]}")
+        if update:
+            # Only the output lines change: any address inside the DLL serves
+            # as the example, whichever function it falls in now.
+            start, end = m.span(3)[0], m.span(4)[1]
+            text = text[:start] + said[0] + text[m.span(3)[1]:m.span(4)[0]] + said[1] + text[end:]
+            page.write_text(text, encoding="utf-8")
+            print(f"rewrote {where}:\n    {said[0]}\n    {said[1]}")
+            faults.pop()
     for other in re.findall(r"info line \*(0x[0-9a-f]+)", text):
         if other != address:
             faults.append(f"{where}: the gdb line asks for {other}, the addr2line line for {address}")
@@ -158,9 +168,10 @@ def check_vekra_err(root, program, emulator):
         environment = dict(os.environ, LC_ALL="C.UTF-8")
         environment.update(env)
         try:
+            # In the page's folder, where the files an example names are.
             done = subprocess.run(emulator + [program] + words[1:], stdin=subprocess.DEVNULL,
                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment,
-                                  timeout=RUN_TIMEOUT)
+                                  timeout=RUN_TIMEOUT, cwd=page.parent)
         except subprocess.TimeoutExpired:
             faults.append(f"{where}: vekra-err still ran after {RUN_TIMEOUT} s")
             continue
@@ -175,10 +186,15 @@ def check_vekra_err(root, program, emulator):
 
 def main():
     command, root = sys.argv[1], pathlib.Path(sys.argv[2]).resolve()
+    hint = None
     if command == "source":
         faults = check_source(root, sys.argv[3])
     elif command == "addr2line":
-        faults = check_addr2line(root, *sys.argv[3:6])
+        update = "--update" in sys.argv[6:]
+        faults = check_addr2line(root, *sys.argv[3:6], update=update)
+        if faults and not update:
+            hint = ("The address's lines move with every change to the code before them; to write what "
+                    "this build gives into the page:\n  " + " ".join([sys.executable] + sys.argv + ["--update"]))
     elif command == "vekra-err":
         rest = sys.argv[4:]
         faults = check_vekra_err(root, sys.argv[3], rest[1:] if rest[:1] == ["--"] else rest)
@@ -186,6 +202,8 @@ def main():
         sys.exit(f"unknown check {command}")
     for fault in faults:
         print(f"FAIL: {fault}")
+    if hint:
+        print(hint)
     print(f"{command}: {len(faults)} stale fact(s)")
     return 1 if faults else 0
 

@@ -49,7 +49,6 @@ class Example:
         self.line = line          # 1-based line of the block's first code line
         self.code = []
         self.context = []         # [(line, text)] of the comment above, if any
-        self.context_line = 0
         self.flags = set()
         self.faults = []
 
@@ -64,7 +63,8 @@ def page_name(page):
 
 def parse_marker(lines, start):
     """An `<!-- example ... -->` comment starting at lines[start]: its flags,
-    its body lines and the index after it; None when there is none."""
+    its body lines, the index after it and whether it was closed; None when
+    there is none."""
     m = re.match(r"^\s*<!--\s*example\b:?(.*)$", lines[start])
     if not m:
         return None
@@ -115,7 +115,6 @@ def examples_of(root, page):
                 flags, body, closed, _ = pending
                 ex.flags = flags
                 ex.context = body
-                ex.context_line = body[0][0] if body else 0
                 unknown = flags - FLAGS
                 if unknown:
                     ex.faults.append(f"unknown flag(s) {', '.join(sorted(unknown))}; "

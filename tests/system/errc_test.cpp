@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <set>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <type_traits>
@@ -136,20 +135,13 @@ TEST(Errc, EveryConditionTheSystemCategoryYieldsHasAName) {
   std::set<int> named;
   for (const named_condition& row : all_names) named.insert(static_cast<int>(row.ours));
 
-  std::istringstream rows(mapping_rows_text);
-  std::string line;
   int checked = 0;
-  while (std::getline(rows, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    long long code = 0;
-    std::string windows_name, errno_name;
-    ASSERT_TRUE(fields >> code >> windows_name >> errno_name) << line;
-    if (errno_name == "-") continue;  // no error: 0 has no name
+  for (const mapping_row& row : mapping_rows()) {
+    if (row.errno_name == "-") continue;  // no error: 0 has no name
     const error_condition condition =
-        system_category().default_error_condition(static_cast<int>(code));
-    ASSERT_EQ(&condition.category(), &generic_category()) << line;
-    EXPECT_EQ(named.count(condition.value()), 1u) << windows_name << " yields " << condition;
+        system_category().default_error_condition(static_cast<int>(row.code));
+    ASSERT_EQ(&condition.category(), &generic_category()) << row.windows_name;
+    EXPECT_EQ(named.count(condition.value()), 1u) << row.windows_name << " yields " << condition;
     ++checked;
   }
   EXPECT_GT(checked, 0);

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,19 +81,9 @@ int errno_by_name(const std::string& name) {
 // generic value per 16-bit Windows code, -1 where the code has no row.
 std::vector<int> expected_by_code() {
   std::vector<int> table(65536, -1);
-  std::istringstream rows(mapping_rows_text);
-  std::string line;
-  int count = 0;
-  while (std::getline(rows, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    unsigned code;
-    std::string windows_name, errno_name;
-    fields >> code >> windows_name >> errno_name;
-    table.at(code) = errno_by_name(errno_name);
-    ++count;
-  }
-  EXPECT_EQ(count, 75);
+  const std::vector<mapping_row> rows = mapping_rows();
+  for (const mapping_row& row : rows) table.at(row.code) = errno_by_name(row.errno_name);
+  EXPECT_EQ(rows.size(), 75u);
   return table;
 }
 

@@ -241,6 +241,15 @@ static_assert(same_special_members<result<no_default>, no_default>(), "no defaul
 static_assert(same_special_members<result<copy_only>, copy_only>(), "copy-only");
 static_assert(same_special_members<result<immovable>, immovable>(), "immovable");
 static_assert(same_special_members<result<throwing_move>, throwing_move>(), "throwing move");
+// Copies trivially, assigns by its own code (and has no implicit move).
+struct own_copy_assignment {
+  own_copy_assignment() = default;
+  own_copy_assignment(const own_copy_assignment&) = default;
+  own_copy_assignment& operator=(const own_copy_assignment&) { return *this; }
+};
+static_assert(same_special_members<result<own_copy_assignment>, own_copy_assignment>() &&
+                  std::is_trivially_copy_constructible<result<own_copy_assignment>>::value,
+              "trivial copy construction beside a user-provided copy assignment");
 static_assert(std::is_trivially_copyable<result<int>>::value &&
                   std::is_trivially_copyable<result<trivial_pair>>::value &&
                   std::is_trivially_copyable<result<void>>::value,
@@ -542,6 +551,47 @@ TEST(Result, MonadicOperationsPassTheValueAsTheResultIs) {
   EXPECT_EQ(result<std::reference_wrapper<const gauge>>(std::cref(g)).transform(&gauge::read), 6);
 }
 
+// An lvalue result hands f its value as an lvalue and copies it into what it
+// returns: whatever f takes it as, the value stays where it was.
+TEST(Result, OperationsOnAnLvalueLeaveTheValueInPlace) {
+  const std::string text(40, 'v');  // longer than any in-object buffer
+  struct row {
+    const char* name;
+    std::function<bool(result<std::string>&)> apply;  // whether f's outcome is right
+  };
+  const row rows[] = {
+      {"and_then",
+       [&](result<std::string>& r) {
+         return r.and_then([](std::string s) { return result<std::size_t>(s.size()); }) == 40u;
+       }},
+      {"transform",
+       [&](result<std::string>& r) {
+         return r.transform([](std::string s) { return s.size(); }) == 40u;
+       }},
+      {"or_else",
+       [&](result<std::string>& r) {
+         return r.or_else([](error_code e) { return result<std::string>(e); }) == text;
+       }},
+      {"transform_error",
+       [&](result<std::string>& r) {
+         return r.transform_error([](error_code e) { return e; }) == text;
+       }},
+  };
+  for (const row& r : rows) {
+    result<std::string> held = text;
+    EXPECT_TRUE(r.apply(held)) << r.name;
+    EXPECT_EQ(held, text) << r.name << " moved the value out of an lvalue";
+  }
+}
+
+struct base {
+  virtual ~base() = default;
+  virtual int id() const { return 1; }
+};
+struct derived : base {
+  int id() const override { return 2; }
+};
+
 TEST(Result, InPlaceAndConvertingConstruction) {
   EXPECT_EQ(result<std::string>(in_place, std::size_t(3), '-'), "---");
   EXPECT_EQ(result<std::vector<int>>(in_place, {1, 2, 3}).value().size(), 3u);
@@ -556,9 +606,32 @@ TEST(Result, InPlaceAndConvertingConstruction) {
   EXPECT_EQ(failed, errc::io_error);
   const result<std::unique_ptr<int>> adopted(result<int*>(new int(2)));
   EXPECT_EQ(**adopted, 2);
-  // result<bool> takes another result's value, not whether it has one.
-  const result<bool> flag = result<int>(0);
-  EXPECT_EQ(flag, false);
+  // result<bool> takes another result's value, not whether it has one, from
+  // every kind of source.
+  for (const int number : {0, 7}) {
+    const result<int> source = number;
+    const result<bool> from_lvalue = source;
+    const result<bool> from_rvalue = result<int>(number);
+    result<bool> assigned = errc::io_error;
+    assigned = source;
+    for (const result<bool>& flag : {from_lvalue, from_rvalue, assigned}) {
+      ASSERT_TRUE(flag.has_value()) << number;
+      EXPECT_EQ(*flag, number != 0) << number;
+    }
+  }
+  EXPECT_EQ(result<bool>(result<int>(errc::io_error)), errc::io_error);
+
+  // From an rvalue the value is moved: a move-only pointer converts.
+  result<std::unique_ptr<derived>> made = std::unique_ptr<derived>(new derived);
+  const derived* address = made->get();
+  const result<std::unique_ptr<base>> as_base = std::move(made);
+  ASSERT_TRUE(as_base.has_value());
+  EXPECT_EQ(as_base->get(), address);
+  EXPECT_EQ((*as_base)->id(), 2);
+  EXPECT_EQ(*made, nullptr) << "the source gave its value up";
+  const result<std::unique_ptr<base>> no_base =
+      result<std::unique_ptr<derived>>(error_code(7, caller));
+  EXPECT_EQ(no_base, error_code(7, caller));
 
   result<std::string> text = errc::io_error;
   text = result<const char*>("assigned");
@@ -672,6 +745,11 @@ TEST(Result, Comparisons) {
   }
   const result<int> one = 1, failed = denied;
   EXPECT_TRUE(one == 1 && 1 == one && one != 2 && 2 != one && failed != 1 && 1 != failed);
+  // A value and an error whose value has the same bits: still unequal, also
+  // without the assertion that *r has a value (these tests build with NDEBUG).
+  const result<int> five = 5, failed_five = error_code(5, caller);
+  EXPECT_TRUE(five != failed_five && failed_five != five && !(five == failed_five));
+  EXPECT_TRUE(failed_five != 5 && 5 != failed_five && !(failed_five == 5));
   EXPECT_TRUE(failed == denied && denied == failed && one != denied && failed != io);
   // errc compares as a condition: system code 5 means permission denied.
   EXPECT_TRUE(failed == errc::permission_denied && errc::permission_denied == failed);

@@ -43,6 +43,10 @@ TEST(SystemError, WhatIsTheContextThenTheMessage) {
       {system_error(error_code(-1, caller), static_cast<const char*>(nullptr)), "caller -1"},
       {system_error(error_code(0, caller)), "caller 0"},
       {system_error(7, caller), "caller 7"},
+      // Copy-list-initialised, as `system_error e = {5, system_category()};`.
+      {{7, caller}, "caller 7"},
+      {{7, caller, "load settings"}, "load settings: caller 7"},
+      {{error_code(7, caller), "load settings"}, "load settings: caller 7"},
   };
   for (const row& r : rows) {
     EXPECT_STREQ(r.error.what(), r.what);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <sstream>
 #include <string>
@@ -24,6 +25,28 @@ using vekra::system::unicode_message;
 
 const caller_category caller;
 
+// `text` trimmed, checked to come out the same whether the buffer it is
+// handed over in holds a line break or a full stop right before its start: a
+// trim that read before the start of its text would take either for its own
+// and come back with another length, or wrap around.
+template <typename Char>
+std::basic_string<Char> trimmed(const Char* text) {
+  const Char ends_in_break[] = {Char('.'), Char('\r'), Char('\n'), Char(0)};
+  const Char ends_in_stop[] = {Char('\r'), Char('\n'), Char('.'), Char(0)};
+  std::basic_string<Char> results[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::basic_string<Char> buffer =
+        std::basic_string<Char>(i == 0 ? ends_in_break : ends_in_stop) + text;
+    const std::size_t start = buffer.size() - std::char_traits<Char>::length(text);
+    const std::size_t length =
+        vekra::system::detail::trimmed_length(buffer.data() + start, buffer.size() - start);
+    EXPECT_LE(length, buffer.size() - start) << "the trim wrapped around";
+    results[i] = buffer.substr(start, std::min(length, buffer.size() - start));
+  }
+  EXPECT_EQ(results[0], results[1]) << "the trim read before the start of its text";
+  return results[0];
+}
+
 TEST(UnicodeTrim, LineBreaksThenOneFullStopOrIdeographicFullStop) {
   struct row {
     const wchar_t* text;
@@ -38,13 +61,31 @@ TEST(UnicodeTrim, LineBreaksThenOneFullStopOrIdeographicFullStop) {
       {L"Full-width stop stays\uFF0E\r\n", L"Full-width stop stays\uFF0E"},
       {L"\u3002 \r\n", L"\u3002 "},
       {L"\r\n\r\n", L""},
+      {L"\n", L""},
+      {L"\r", L""},
+      {L"", L""},
       {L"\u3002", L""},
+      {L"\u3002\r\n", L""},
   };
-  for (const row& r : rows) {
-    const std::wstring text(r.text);
-    const std::size_t length = vekra::system::detail::trimmed_length(text.data(), text.size());
-    EXPECT_EQ(text.substr(0, length), r.expected) << r.text;
-  }
+  for (const row& r : rows) EXPECT_EQ(trimmed(r.text), r.expected) << r.text;
+}
+
+TEST(UnicodeTrim, NarrowTextIsTrimmedAlike) {
+  // message()'s trim of the system's ANSI text; U+3002 is no unit there.
+  struct row {
+    const char* text;
+    const char* expected;
+  } const rows[] = {
+      {"Access denied.\r\n", "Access denied"},
+      {"\r\n\r\n", ""},
+      {"\n", ""},
+      {"", ""},
+      {".", ""},
+      {".\r\n", ""},
+      {"\r\n.\r\n", "\r\n"},
+      {"..\n", "."},
+  };
+  for (const row& r : rows) EXPECT_EQ(trimmed(r.text), r.expected) << r.text;
 }
 
 TEST(UnicodeText, OfTheCallersCategoryIsMessageAsItIs) {

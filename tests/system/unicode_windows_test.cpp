@@ -10,11 +10,14 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "format_message.hpp"
 #include "vekra/system/ostream.hpp"
@@ -127,6 +130,21 @@ TEST(UnicodeSystemText, IsFormatMessageWsTextConvertedAndTrimmed) {
       EXPECT_EQ(wide, trimmed_wide(raw)) << code << " in " << language;
       EXPECT_EQ(utf8, utf8_of(trimmed_wide(raw))) << code << " in " << language;
       EXPECT_TRUE(valid_utf8(utf8)) << code << " in " << language;
+      // Every way in passes the language on to the system; each of the
+      // languages here has texts of its own, so one dropped on the way reads
+      // the locale's text instead, in all but that locale's run.
+      const error_code ec(value, system_category());
+      const error_condition condition(value, system_category());
+      EXPECT_EQ(message_utf8(ec, language), utf8) << code << " in " << language;
+      EXPECT_EQ(message_utf8(condition, language), utf8) << code << " in " << language;
+      EXPECT_EQ(message_wide(ec, language), wide) << code << " in " << language;
+      EXPECT_EQ(message_wide(condition, language), wide) << code << " in " << language;
+      std::ostringstream narrow_item;
+      narrow_item << unicode_message(ec, language) << '|' << unicode_message(condition, language);
+      EXPECT_EQ(narrow_item.str(), utf8 + '|' + utf8) << code << " in " << language;
+      std::wostringstream wide_item;
+      wide_item << unicode_message(ec, language) << L'|' << unicode_message(condition, language);
+      EXPECT_EQ(wide_item.str(), wide + L'|' + wide) << code << " in " << language;
       // Inserts stay as the system wrote them, as in message().
       if (code == 193) {
         EXPECT_NE(utf8.find("%1"), std::string::npos) << utf8;
@@ -136,8 +154,6 @@ TEST(UnicodeSystemText, IsFormatMessageWsTextConvertedAndTrimmed) {
     const std::string utf8 = message_utf8(value, system_category());
     EXPECT_EQ(message_utf8(error_code(value, system_category())), utf8);
     EXPECT_EQ(message_utf8(error_condition(value, system_category())), utf8);
-    EXPECT_EQ(message_wide(error_code(value, system_category()), japanese),
-              message_wide(value, system_category(), japanese));
     std::ostringstream narrow;
     narrow << unicode_message(error_code(value, system_category()));
     EXPECT_EQ(narrow.str(), utf8);
@@ -235,6 +251,33 @@ TEST(UnicodeOtherText, IsMessageAsItIsAndReadAsUtf8) {
   EXPECT_EQ(message_utf8(error_code(1, category)), category.message(1));
   EXPECT_EQ(message_wide(0, category), L"\u041E\u0448\u0438\u0431\u043A\u0430.");
   EXPECT_EQ(message_wide(error_code(1, category)), L"bad \uFFFD byte");
+}
+
+// A text over INT_MAX units is refused, never cut. Such a text is over 2 GiB
+// (4 GiB in UTF-16) and more again to convert, too much to allocate on a
+// test machine and impossible in a 32-bit process, so the conversions are
+// driven directly: every public text reaches the system through them, with
+// its length as it is. The buffer is a short NUL-terminated text, so a
+// length that wrapped on its way to the system (to a negative count, which
+// means up to the NUL, or to 17) would come back as a short text instead of
+// the exception, and reading past it is never needed.
+TEST(UnicodeConversion, RefusesATextLongerThanTheSystemConvertsAtOnce) {
+  const char narrow[] = "a short text, far shorter than its claimed length";
+  const wchar_t wide[] = L"a short text, far shorter than its claimed length";
+  const std::size_t over = static_cast<std::size_t>(INT_MAX) + 1;
+  std::vector<std::size_t> lengths = {over, over + 17, SIZE_MAX};
+  if (sizeof(std::size_t) > 4) lengths.push_back(static_cast<std::size_t>(UINT_MAX) + 18);
+  for (const std::size_t length : lengths) {
+    for (const unsigned int code_page : {0u /* CP_ACP */, 65001u /* CP_UTF8 */}) {
+      EXPECT_THROW(vekra::system::detail::utf16_from(code_page, narrow, length), std::length_error)
+          << length << " bytes in code page " << code_page;
+    }
+    EXPECT_THROW(vekra::system::detail::utf8_from_utf16(wide, length), std::length_error)
+        << length << " units";
+  }
+  // Lengths up to the limit are the system's to convert.
+  EXPECT_EQ(vekra::system::detail::utf16_from(65001u, narrow, 7), L"a short");
+  EXPECT_EQ(vekra::system::detail::utf8_from_utf16(wide, 7), "a short");
 }
 
 }  // namespace

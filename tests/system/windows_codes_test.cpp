@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <sstream>
 #include <string>
 
 #include "caller_category.hpp"
@@ -118,26 +117,20 @@ TEST(WindowsCodes, EveryWindowsCodeSurvivesTheRoundTrip) {
 // Every condition the system category maps Windows codes onto gives an
 // HRESULT that compares equal to it again, E_INVALIDARG apart.
 TEST(WindowsCodes, EveryMappedConditionGivesAnHresultOfTheSameCondition) {
-  std::istringstream rows(mapping_rows_text);
-  std::string line;
   int checked = 0;
-  while (std::getline(rows, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    int code = 0;
-    std::string windows_name;
-    ASSERT_TRUE(fields >> code >> windows_name) << line;
-    const error_condition condition = system_category().default_error_condition(code);
+  for (const mapping_row& row : mapping_rows()) {
+    const error_condition condition =
+        system_category().default_error_condition(static_cast<int>(row.code));
     if (!condition) continue;
     const error_code generic(condition.value(), generic_category());
     const std::int32_t hresult = to_hresult(generic);
     const std::uint32_t pattern = static_cast<std::uint32_t>(hresult);
     if (condition == errc::invalid_argument) {
-      EXPECT_EQ(pattern, 0x80070057u) << windows_name;
+      EXPECT_EQ(pattern, 0x80070057u) << row.windows_name;
       continue;
     }
-    EXPECT_EQ(pattern >> 16, 0x8007u) << windows_name << ": " << std::hex << pattern;
-    EXPECT_EQ(from_hresult(hresult), condition) << windows_name << ": " << std::hex << pattern;
+    EXPECT_EQ(pattern >> 16, 0x8007u) << row.windows_name << ": " << std::hex << pattern;
+    EXPECT_EQ(from_hresult(hresult), condition) << row.windows_name << ": " << std::hex << pattern;
     ++checked;
   }
   EXPECT_GT(checked, 60);

@@ -27,6 +27,7 @@ ERRNO = {"EACCES": 13, "EIO": 5, "ENOENT": 2, "ECONNRESET": 108 if windows else 
 STRERROR = {"EACCES": "Permission denied", "EIO": "Input/output error",
             "ECONNRESET": "Unknown error" if windows else "Connection reset by peer"}
 NO_TEXT = "(not available: Windows texts exist only on Windows)"
+UNKNOWN_NAME = "unknown name (not a Windows, HRESULT, NTSTATUS, bugcheck, facility or errno name)"
 
 
 def run(*arguments):
@@ -92,24 +93,30 @@ def check_one_code_every_reading():
     texts = texts_by_value(document)
     denied = condition("EACCES")
     windows_5 = {"kind": "windows", "value": 5, "hex": "0x00000005", "names": ["ERROR_ACCESS_DENIED"],
-                 "text": texts.get(5) if windows else None, "condition": denied}
+                 "headers": ["winerror.h"], "text": texts.get(5) if windows else None, "condition": denied}
     expected = [
         dict(argument="5", **windows_5),
+        {"argument": "5", "kind": "bugcheck", "value": 5, "hex": "0x00000005",
+         "names": ["INVALID_PROCESS_ATTACH_ATTEMPT"], "headers": ["bugcodes.h"]},
         {"argument": "5", "kind": "errno", "value": 5, "hex": "0x00000005", "names": ["EIO"],
          "errc": ["io_error"], "text": STRERROR["EIO"]},
         {"argument": "0x80070005", "kind": "hresult", "value": -2147024891, "hex": "0x80070005",
-         "names": ["E_ACCESSDENIED"], "text": texts.get(-2147024891) if windows else None,
+         "names": ["E_ACCESSDENIED", "COR_E_UNAUTHORIZEDACCESS"], "headers": ["winerror.h", "corerror.h"],
+         "text": texts.get(-2147024891) if windows else None,
          "severity": 1, "facility": {"value": 7, "names": ["FACILITY_WIN32"]}, "code": 5,
-         "reserved": False, "customer": False, "condition": denied, "carries": windows_5},
+         "reserved": False, "customer": False, "nt": False, "condition": denied, "carries": windows_5},
     ]
     check(document == expected, arguments, f"JSON\n{document}\ninstead of\n{expected}")
     if windows:
         check(texts.get(5), arguments, "no system text for code 5")
     access = f"errno 13 (EACCES, permission_denied): {STRERROR['EACCES']}"
     expect_text(arguments, f"""5: Windows error code 5 (0x00000005)
-  names      ERROR_ACCESS_DENIED
+  names      ERROR_ACCESS_DENIED (winerror.h)
   text       {text_line(texts, 5)}
   condition  {access}
+
+5: bugcheck code 5 (0x00000005)
+  names      INVALID_PROCESS_ATTACH_ATTEMPT (bugcodes.h)
 
 5: errno value 5 (0x00000005)
   names      EIO
@@ -117,14 +124,14 @@ def check_one_code_every_reading():
   text       {STRERROR['EIO']}
 
 0x80070005: HRESULT -2147024891 (0x80070005)
-  names      E_ACCESSDENIED
+  names      E_ACCESSDENIED (winerror.h), COR_E_UNAUTHORIZEDACCESS (corerror.h)
   text       {text_line(texts, -2147024891)}
   severity   1 (failure)
   facility   7 (FACILITY_WIN32)
   code       5 (0x0005)
   condition  {access}
   carries the Windows error code 5 (0x00000005)
-    names      ERROR_ACCESS_DENIED
+    names      ERROR_ACCESS_DENIED (winerror.h)
     text       {text_line(texts, 5)}
     condition  {access}
 """)
@@ -135,11 +142,11 @@ def check_names_and_numbers():
     arguments = ("-2147024891", "error_access_denied", "E_ACCESSDENIED", "WSAECONNRESET", "eacces",
                  "Permission_Denied", "0", "0x80090300", "11", "ECONNRESET")
     document = run_json(*arguments)
-    wait = [("11", "windows", 11), ("11", "errno", 11)]
+    wait = [("11", "windows", 11), ("11", "bugcheck", 11), ("11", "errno", 11)]
     expected = [("-2147024891", "hresult", -2147024891), ("error_access_denied", "windows", 5),
                 ("E_ACCESSDENIED", "hresult", -2147024891), ("WSAECONNRESET", "windows", 10054),
                 ("eacces", "errno", 13), ("Permission_Denied", "errno", 13), ("0", "windows", 0),
-                ("0", "hresult", 0), ("0x80090300", "hresult", -2146893056), *wait,
+                ("0", "hresult", 0), ("0", "ntstatus", 0), ("0", "bugcheck", 0), ("0x80090300", "hresult", -2146893056), *wait,
                 ("ECONNRESET", "errno", ERRNO["ECONNRESET"])]
     check(kinds(document) == expected, arguments, f"readings {kinds(document)}, not {expected}")
     by = {(r["argument"], r["kind"]): r for r in document}
@@ -160,19 +167,169 @@ def check_names_and_numbers():
 
 
 def check_hresult_bits():
-    """Bits 29 and 30 do not stop a FACILITY_WIN32 failure from carrying its code; the NT bit,
-    a success or another facility does. What it carries is what the library maps."""
-    cases = {"0xC0070005": (True, False, 7, 5), "0xA0070005": (False, True, 7, 5),
-             "0x90070005": (False, False, 0x1007, None), "0x00070005": (False, False, 7, None),
-             "0x80040005": (False, False, 4, None)}
-    document = run_json(*cases)
+    """Bits 29 and 30 do not stop a FACILITY_WIN32 failure from carrying its code; a success or
+    another facility does, and the NT bit makes it carry an NTSTATUS instead. What it carries
+    is what the library maps. The facility is the 12 bits below the NT bit; with that bit they
+    are the NTSTATUS's, which no HRESULT facility name names."""
+    win32 = {"value": 7, "names": ["FACILITY_WIN32"]}
+    cases = {"0xC0070005": (True, False, win32, 5), "0xA0070005": (False, True, win32, 5),
+             "0x90070005": (False, False, {"value": 7, "names": []}, -2147024891),
+             "0x00070005": (False, False, win32, None),
+             "0x80040005": (False, False, {"value": 4, "names": ["FACILITY_ITF"]}, None),
+             "0xD0000022": (True, False, {"value": 0, "names": []}, -1073741790)}
+    document = [r for r in run_json(*cases) if r["kind"] == "hresult"]
     check(len(document) == len(cases), tuple(cases), f"{len(document)} readings, not {len(cases)}")
     for r in document:
         reserved, customer, facility, carried = cases[r["argument"]]
-        got = (r["reserved"], r["customer"], r["facility"]["value"], (r["carries"] or {}).get("value"))
+        got = (r["reserved"], r["customer"], r["facility"], (r["carries"] or {}).get("value"))
         check(got == (reserved, customer, facility, carried), (r["argument"],), f"read as {got}")
         mapped = r["condition"] and r["condition"]["names"]
-        check(mapped == (["EACCES"] if carried else None), (r["argument"],), f"condition {r['condition']}")
+        check(mapped == (["EACCES"] if carried == 5 else None), (r["argument"],), f"condition {r['condition']}")
+
+
+CRASH = -1073741819  # 0xC0000005, STATUS_ACCESS_VIOLATION
+
+
+def maps_onto(value, names):
+    """What the JSON says an NTSTATUS maps onto: on Windows the system's Windows code, elsewhere
+    nothing, and says so."""
+    if not windows:
+        return {"mapping": "unsupported", "maps_onto": None}
+    return {"mapping": "available", "maps_onto": {"value": value, "names": names}}
+
+
+def check_windows_numbers():
+    """Every kind of Windows number, each read the one way that makes sense: the readings an
+    argument gets, the names of the first with their headers, and what it carries."""
+    # argument: [(kind, value)], names and headers of the first reading, what that carries
+    # ((kind, value, names) or None).
+    cases = {
+        "-1073741819": ([("ntstatus", CRASH)], ["STATUS_ACCESS_VIOLATION"], ["ntstatus.h"], None),
+        "3221225477": ([("ntstatus", CRASH)], ["STATUS_ACCESS_VIOLATION"], ["ntstatus.h"], None),
+        "0xC0000005": ([("ntstatus", CRASH)], ["STATUS_ACCESS_VIOLATION"], ["ntstatus.h"], None),
+        "status_access_violation": ([("ntstatus", CRASH)], ["STATUS_ACCESS_VIOLATION"], ["ntstatus.h"], None),
+        # A breakpoint, a warning: read because it has a name.
+        "0x80000003": ([("hresult", -2147483645), ("ntstatus", -2147483645)], [], [], None),
+        "0xD0000022": ([("hresult", -805306334)], [], [],
+                       ("ntstatus", -1073741790, ["STATUS_ACCESS_DENIED"])),
+        "0xEF": ([("bugcheck", 239)], ["CRITICAL_PROCESS_DIED"], ["bugcodes.h"], None),
+        "CRITICAL_PROCESS_DIED": ([("bugcheck", 239)], ["CRITICAL_PROCESS_DIED"], ["bugcodes.h"], None),
+        "NERR_UserNotFound": ([("windows", 2221)], ["NERR_UserNotFound"], ["lmerr.h"], None),
+        "12002": ([("windows", 12002)], ["ERROR_INTERNET_TIMEOUT", "ERROR_WINHTTP_TIMEOUT"],
+                  ["wininet.h", "winhttp.h"], None),
+        "0x8024402C": ([("hresult", -2145107924)], ["WU_E_PT_WINHTTP_NAME_NOT_RESOLVED"], ["wuerror.h"], None),
+        # A C++ exception's code: the customer bit, no name.
+        "0xE06D7363": ([("ntstatus", -529697949)], [], [], None),
+        # A carried code with no reading of its own is still carried.
+        "0x8007FFFF": ([("hresult", -2146959361)], [], [], ("windows", 65535, [])),
+        "FACILITY_WIN32": ([("hresult_facility", 7)], ["FACILITY_WIN32"], ["winerror.h"], None),
+        # A facility winerror.h does not name.
+        "0x887A0005": ([("hresult", -2005270523)], ["DXGI_ERROR_DEVICE_REMOVED"], ["winerror.h"], None),
+        "FACILITY_DXGI": ([("hresult_facility", 0x87A)], ["FACILITY_DXGI"], ["vekra-err's own table"], None),
+        "facility_debugger": ([("ntstatus_facility", 1)], ["FACILITY_DEBUGGER"], ["ntstatus.h"], None),
+    }
+    document = run_json(*cases)
+    for argument, (readings, names, headers, carried) in cases.items():
+        mine = [r for r in document if r["argument"] == argument]
+        got = [(r["kind"], r["value"]) for r in mine]
+        if not check(got == readings, (argument,), f"readings {got}, not {readings}"):
+            continue
+        first = mine[0]
+        if names or headers:
+            check((first["names"], first["headers"]) == (names, headers), (argument,),
+                  f"names {first['names']} from {first['headers']}")
+        inner = first.get("carries")
+        if carried:
+            check(inner and (inner["kind"], inner["value"], inner["names"]) == carried, (argument,),
+                  f"carries {inner}")
+    by = {r["argument"]: r for r in document}
+    # The breakpoint's names are an NTSTATUS's, not an HRESULT's.
+    breakpoint_names = [r["names"] for r in document if r["argument"] == "0x80000003"]
+    check(breakpoint_names == [[], ["STATUS_BREAKPOINT"]], ("0x80000003",), breakpoint_names)
+    crash = by["0xC0000005"]
+    check((crash["severity"], crash["facility"], crash["code"], crash["customer"], crash["reserved"]) ==
+          (3, {"value": 0, "names": []}, 5, False, False), ("0xC0000005",), crash)
+    mapped = {"mapping": crash["mapping"], "maps_onto": crash["maps_onto"] and
+              {"value": crash["maps_onto"]["value"], "names": crash["maps_onto"]["names"]}}
+    check(mapped == maps_onto(998, ["ERROR_NOACCESS"]), ("0xC0000005",), mapped)
+    # What HRESULT_FROM_NT carries maps onto the Windows code, and so onto the portable condition.
+    denied = by["0xD0000022"]["carries"]
+    if windows:
+        check(denied["maps_onto"]["value"] == 5 and denied["maps_onto"]["condition"] == condition("EACCES"),
+              ("0xD0000022",), denied["maps_onto"])
+    else:
+        check(denied["mapping"] == "unsupported" and denied["maps_onto"] is None, ("0xD0000022",), denied)
+    exception = by["0xE06D7363"]
+    check((exception["customer"], exception["facility"]["value"], exception["code"]) == (True, 0x6D, 0x7363),
+          ("0xE06D7363",), exception)
+    check(by["FACILITY_WIN32"]["failures"] == {"first": "0x80070000", "last": "0x8007FFFF"},
+          ("FACILITY_WIN32",), by["FACILITY_WIN32"])
+    check(by["facility_debugger"]["failures"] == {"first": "0xC0010000", "last": "0xC001FFFF"},
+          ("facility_debugger",), by["facility_debugger"])
+    check(by["0x887A0005"]["facility"] == {"value": 0x87A, "names": ["FACILITY_DXGI"]}, ("0x887A0005",),
+          by["0x887A0005"]["facility"])
+
+
+def check_crash_code_text():
+    """The crash code as a person reads it; the same texts as the JSON says."""
+    document = run_json("0xC0000005")
+    ntdll = document[0]["text"]
+    text = ntdll if ntdll else ("(none: the system has no text for it)" if windows else NO_TEXT)
+    if windows:
+        inner = document[0]["maps_onto"]
+        mapping = f"""  maps onto the Windows error code 998 (0x000003E6)
+    names      ERROR_NOACCESS (winerror.h)
+    text       {inner["text"] or "(none: the system has no text for it)"}
+    condition  errno 13 (EACCES, permission_denied): {STRERROR['EACCES']}
+"""
+    else:
+        mapping = "  maps onto  (not available: the mapping onto Windows codes exists only on Windows)\n"
+    expect_text(("0xC0000005",), f"""0xC0000005: NTSTATUS -1073741819 (0xC0000005)
+  names      STATUS_ACCESS_VIOLATION (ntstatus.h)
+  text       {text}
+  severity   3 (error)
+  facility   0 (no name)
+  code       5 (0x0005)
+{mapping}""")
+    code, out, _ = run("CRITICAL_PROCESS_DIED", "FACILITY_WIN32")
+    check(code == 0 and out == """CRITICAL_PROCESS_DIED: bugcheck code 239 (0x000000EF)
+  names      CRITICAL_PROCESS_DIED (bugcodes.h)
+
+FACILITY_WIN32: HRESULT facility 7 (0x0007)
+  names      FACILITY_WIN32 (winerror.h)
+  failures   0x80070000 to 0x8007FFFF
+""", ("CRITICAL_PROCESS_DIED", "FACILITY_WIN32"), out)
+
+
+def check_facility_and_flags_lines():
+    """The flags line names exactly the bits that are set, for HRESULTs and NTSTATUS alike; the
+    facility line of an HRESULT with the NT bit says whose facility it is."""
+    cases = {"0x80070005": ("7 (FACILITY_WIN32)", None), "0xC0070005": ("7 (FACILITY_WIN32)", "reserved bit 30"),
+             "0xA0070005": ("7 (FACILITY_WIN32)", "customer bit 29"),
+             "0xD0000022": ("0 (of the NTSTATUS it carries)", "reserved bit 30, NT bit 28 (HRESULT_FROM_NT)"),
+             "0xF0000022": ("0 (of the NTSTATUS it carries)",
+                            "reserved bit 30, customer bit 29, NT bit 28 (HRESULT_FROM_NT)"),
+             "0x90070005": ("7 (of the NTSTATUS it carries)", "NT bit 28 (HRESULT_FROM_NT)"),
+             "0xE06D7363": ("109 (no name)", "customer bit 29")}
+    for argument, (facility, flags) in cases.items():
+        code, out, _ = run(argument)
+        first = out.split("\n\n")[0]
+        lines = [line for line in first.splitlines() if line.startswith(("  facility ", "  flags "))]
+        expected = [f"  facility   {facility}"] + ([f"  flags      {flags}"] if flags else [])
+        check(code == 0 and lines == expected, (argument,), f"facility and flags lines {lines}, not {expected}")
+
+
+def check_search_lists_each_value_once():
+    """A value with several matching names is one line of the search."""
+    document = run_json("--search", "_timeout")
+    values = [(r["kind"], r["value"]) for r in document]
+    check(("windows", 12002) in values and len(values) == len(set(values)), ("--search", "_timeout"), values)
+    timeout = next((r for r in document if r["value"] == 12002), {})
+    check(timeout.get("names") == ["ERROR_INTERNET_TIMEOUT", "ERROR_WINHTTP_TIMEOUT"], ("--search", "_timeout"),
+          timeout)
+    code, out, _ = run("--search", "STATUS_ACCESS_VIOLATION")
+    check(code == 0 and out.startswith("-1073741819 (0xC0000005) NTSTATUS STATUS_ACCESS_VIOLATION"),
+          ("--search", "STATUS_ACCESS_VIOLATION"), out)
 
 
 def check_no_reading():
@@ -190,34 +347,186 @@ def check_no_reading():
 
 def check_bad_input():
     """Arguments that are no code: one line each, nothing on stdout, exit status 2."""
-    bad = {"12x": "not a number", "0x": "not a number",
+    out_of_range = "out of the 32-bit range (-2147483648 to 4294967295, or 0x0 to 0xFFFFFFFF)"
+    unknown = UNKNOWN_NAME
+    bad = {"12x": "not a number", "0x": "not a number (hexadecimal digits after 0x)",
            "0xG": "not a number (hexadecimal digits after 0x)",
-           "4294967296": "out of the 32-bit range (-2147483648 to 4294967295, or 0x0 to 0xFFFFFFFF)",
-           "-2147483649": "out of the 32-bit range (-2147483648 to 4294967295, or 0x0 to 0xFFFFFFFF)",
-           "NO_SUCH_NAME": "unknown name (not a Windows, HRESULT or errno name)"}
+           "5a": "not a number (bare hexadecimal is read at 8 digits, as logs print it; write 0x before fewer)",
+           "C000005": "not a number (bare hexadecimal is read at 8 digits, as logs print it; write 0x before fewer)",
+           "4294967296": out_of_range, "-2147483649": out_of_range,
+           "18446744073709551621": out_of_range, "0x100000000": out_of_range,
+           "NO_SUCH_NAME": unknown, "ERROR_ACCESS": unknown, "no such": unknown, "hr=": "no code in it",
+           "WSABASEERR": unknown, "NERR_BASE": unknown}
     stderr = "".join(f"vekra-err: '{argument}': {why}\n" for argument, why in bad.items())
     expect_text(("5",) + tuple(bad) + ("0x80070005",), "", status=2, stderr=stderr)
     # The limits themselves are values.
     code, out, _ = run("4294967295", "-2147483648", "0xffffffff")
     check(code == 0 and out.count("HRESULT -1 (0xFFFFFFFF)") == 2 and "HRESULT -2147483648 (0x80000000)" in out,
           ("limits",), out)
+    # A long argument is quoted by its first 80 characters, whatever their
+    # length in bytes; control characters and bytes that are no UTF-8 become ?.
+    long = "Ж" * 16000
+    expect_text((long,), "", status=2, stderr=f"vekra-err: '{'Ж' * 80}'... (32000 bytes): {unknown}\n")
+    expect_text(("a\tb",), "", status=2, stderr=f"vekra-err: 'a?b': {unknown}\n")
+
+
+def check_pasted_input():
+    """Codes as logs print them read as the code itself; bare hexadecimal says so."""
+    same = {"0x80070005": ["hr=0x80070005,", "(0x80070005)", "[0X80070005]", "HRESULT: 0x80070005.",
+                           "'0x80070005'", "{0x80070005};"],
+            "5": ["error 5", "code:5", "Error code: 5", "+5", "0X5", "status=5", "exit code 5"],
+            "E_ACCESSDENIED": ["\"E_ACCESSDENIED\"", "hr=E_ACCESSDENIED", "error e_accessdenied"]}
+    # One run for all: each form reads as its code does alone.
+    alone = {code: [(r["kind"], r["value"]) for r in run_json(code)] for code in same}
+    expected = [reading for code, forms in same.items() for _ in forms for reading in alone[code]]
+    pasted = [form for forms in same.values() for form in forms]
+    document = run_json(*pasted)
+    got = [(r["kind"], r["value"]) for r in document]
+    check(got == expected and all("read_as" not in r for r in document), tuple(pasted), f"read as {got}")
+    document = run_json("C0000005", "80070005")
+    hexadecimal = {(r["argument"], r["value"]) for r in document if r.get("read_as") == "hexadecimal"}
+    check(hexadecimal == {("C0000005", -1073741819), ("80070005", -2147024891)}, ("C0000005", "80070005"),
+          f"read as hexadecimal: {hexadecimal}")
+    code, out, _ = run("8024402C")
+    check(code == 0 and out.startswith("8024402C (hexadecimal): HRESULT -2145107924 (0x8024402C)\n"),
+          ("8024402C",), out)
+    # Both readings of 8 decimal digits beginning with 9: 90000001 is a
+    # decimal value with no reading, and as hexadecimal a failure HRESULT.
+    both = run_json("90000001")
+    check([(r["value"], r.get("read_as")) for r in both if r["kind"] == "hresult"] == [(-1879048191, "hexadecimal")],
+          ("90000001",), both)
+    decimal = run_json("80000005")
+    check(all(r.get("read_as") == "hexadecimal" or r["value"] == 80000005 for r in decimal), ("80000005",), decimal)
+
+
+def check_standard_input():
+    """'-' reads codes from standard input, several on a line, where it stands."""
+    lines = "5 0x80070005\r\n  hr=0x80004005,  error 2\n\nE_FAIL"
+    result = subprocess.run(command + ["--json", "1", "-", "13"], input=lines.encode(), capture_output=True,
+                            timeout=60)
+    document = json.loads(result.stdout.decode())
+    got = [(r["argument"], r["kind"], r["value"]) for r in document]
+    alone = run_json("1", "5", "0x80070005", "0x80004005", "2", "E_FAIL", "13")
+    expected = [(r["argument"], r["kind"], r["value"]) for r in alone]
+    check(result.returncode == 0 and got == expected, ("-",), f"{result.returncode}: {got}")
+    # A "-" before "--" reads standard input; after it, a code may start with "-".
+    result = subprocess.run(command + ["--json", "-", "--", "-5"], input=b"E_FAIL\n", capture_output=True,
+                            timeout=60)
+    got = [(r["argument"], r["value"]) for r in json.loads(result.stdout.decode() or "[]")]
+    expected = [(r["argument"], r["value"]) for r in run_json("E_FAIL", "--", "-5")]
+    check(result.returncode == 0 and got == expected, ("-", "--", "-5"), f"{result.returncode}: {got}")
+    result = subprocess.run(command + ["-"], input=b"5\n6 5a\n", capture_output=True, timeout=60)
+    check(result.returncode == 2 and not result.stdout and result.stderr.decode() ==
+          "vekra-err: '5a': not a number (bare hexadecimal is read at 8 digits, as logs print it; "
+          "write 0x before fewer) (line 2 of standard input)\n", ("-", "5a"), result.stderr)
+
+
+PHRASES = {"windows": "Windows error code", "hresult": "HRESULT", "ntstatus": "NTSTATUS",
+           "bugcheck": "bugcheck code", "errno": "errno value"}
+
+
+def short_line(r):
+    """A reading as a search or a scan lists it, from its JSON."""
+    line = f"{r['value']} ({r['hex']}) {PHRASES[r['kind']]} {', '.join(r['names']) or '(no name)'}"
+    if r["kind"] == "errno":
+        line += f" ({', '.join(r['errc'])})"
+    if r.get("text") is not None:
+        line += ": " + r["text"].replace("\r", " ").replace("\n", " ")
+    return line
+
+
+SCAN_LOG = (b"2026-12-20 10:15:03 [setup] CreateFile failed: error 5 (hr=0x80070005)\n"
+            b"plain line 12345 at 10:15:04, pid 2026, commit deadbeef\r\n"
+            b"\xff\xfe bytes that are no UTF-8, then E_FAIL\r\n"
+            b"done: ERROR_FILE_NOT_FOUND")
+
+
+def check_scan():
+    """--scan prints the log as it came, each line with codes followed by their readings."""
+    import os
+    import tempfile
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "setup.log")
+        with open(path, "wb") as f:
+            f.write(SCAN_LOG)
+        # Each code found is followed by the one-line form of each of its
+        # readings, as the program reads the code alone.
+        def readings(token):
+            return [{key: value for key, value in r.items() if key != "argument"} for r in run_json(token)]
+
+        def after(token, end=b"\n"):
+            return b"".join(f"  => {token}: {short_line(r)}".encode() + end for r in readings(token))
+        lines = SCAN_LOG.split(b"\n")
+        expected = (lines[0] + b"\n" + after("5") + after("0x80070005") + lines[1] + b"\n" + lines[2] + b"\n" +
+                    after("E_FAIL", b"\r\n") + lines[3] + b"\n" + after("ERROR_FILE_NOT_FOUND"))
+        for arguments, stdin in (((path,), None), ((), SCAN_LOG), (("-",), SCAN_LOG)):
+            result = subprocess.run(command + ["--scan", *arguments], input=stdin, capture_output=True,
+                                    timeout=60)
+            case = ("--scan",) + arguments
+            check(result.returncode == 0 and result.stdout == expected, case,
+                  f"{result.returncode}: printed\n{result.stdout}\ninstead of\n{expected}")
+        result = subprocess.run(command + ["--json", "--scan", path], capture_output=True, timeout=60)
+        found = [json.loads(line) for line in result.stdout.decode().splitlines()]
+        got = [(f["line"], f["column"], f["token"], f["readings"]) for f in found]
+        check(result.returncode == 0 and got == [(1, 54, "5", readings("5")),
+                                                 (1, 60, "0x80070005", readings("0x80070005")),
+                                                 (3, 34, "E_FAIL", readings("E_FAIL")),
+                                                 (4, 7, "ERROR_FILE_NOT_FOUND", readings("ERROR_FILE_NOT_FOUND"))],
+              ("--json", "--scan"), got)
+        # A number is a code after a label, also one ending a name in camel case; a
+        # count is not.
+        result = subprocess.run(command + ["--json", "--scan"], input=b"GetLastError()=87 after 3 tries\n",
+                                capture_output=True, timeout=60)
+        got = [(f["column"], f["token"]) for f in map(json.loads, result.stdout.decode().splitlines())]
+        check(result.returncode == 0 and got == [(16, "87")], ("--scan", "GetLastError()=87"), got)
+        # A line far longer than any buffer, and no code at all: status 1.
+        with open(path, "wb") as f:
+            f.write(b"x" * 1_000_000 + b" 0xC0000005 " + b"y" * 1_000_000 + b"\n")
+        result = subprocess.run(command + ["--json", "--scan", path], capture_output=True, timeout=60)
+        check(result.returncode == 0 and [json.loads(line)["column"] for line in result.stdout.splitlines()] ==
+              [1_000_002], ("--scan", "a long line"), result.stdout[:200])
+        result = subprocess.run(command + ["--scan"], input=b"no codes here, 12 of 2026\n", capture_output=True,
+                                timeout=60)
+        check(result.returncode == 1 and result.stdout == b"no codes here, 12 of 2026\n" and
+              result.stderr == b"vekra-err: no code found\n", ("--scan", "no code"), result)
+        missing = os.path.join(folder, "missing.log")
+        code, out, err = run("--scan", missing)
+        check(code == 2 and not out and err.startswith(f"vekra-err: '{missing}': cannot read it ("),
+              ("--scan", "missing"), err)
 
 
 def check_usage():
-    see = " (see vekra-err --help)\n"
-    for arguments, message in [((), "no code given"), (("--bogus", "5"), "unknown option '--bogus'"),
-                               (("5", "--lang"), "--lang needs a language"),
-                               (("--lang", "xx", "5"), "--lang 'xx': not a language"),
-                               (("--lang=0x10000", "5"), "--lang '0x10000': not a language"),
-                               (("--search",), "--search needs at least one word")]:
-        expect_text(arguments, "", status=2, stderr="vekra-err: " + message + see)
+    see = " (see vekra-err --help)"
+    not_a_language = ("not a language for --lang (a tag such as ru, a locale name such as ru-RU, or a Windows "
+                      "language id such as 0x0419)")
+    for arguments, message in [((), "no code given" + see), (("--bogus", "5"), "'--bogus': unknown option" + see),
+                               (("5", "--lang"), "'--lang': needs a language" + see),
+                               (("--lang", "xx", "5"), "'xx': " + not_a_language),
+                               (("--lang=0x10000", "5"), "'0x10000': " + not_a_language),
+                               (("--lang", "0xFFFF", "5"), "'0xFFFF': " + not_a_language),
+                               (("--lang", "0", "5"), "'0': " + not_a_language),
+                               (("--lang", "xx-YY", "5"), "'xx-YY': " + not_a_language),
+                               (("--search",), "'--search': needs at least one word"),
+                               (("--search", " "), "' ': no word in it"),
+                               (("--scan", "a.log", "b.log"), "'b.log': --scan reads one file"),
+                               (("--scan", "--search", "x"), "'--scan': not with --search"),
+                               (("--", "-"), "'-': " + UNKNOWN_NAME)]:
+        expect_text(arguments, "", status=2, stderr="vekra-err: " + message + "\n")
     code, out, err = run("--help")
     check(code == 0 and out.startswith("Usage: vekra-err") and "--search" in out and not err, ("--help",), out)
+    document = run_json("--help")
+    check(document == {"program": "vekra-err", "help": out}, ("--json", "--help"), document)
     expect_text(("5", "--version"), f"vekra-err {version}\n")
+    check(run_json("--version") == {"program": "vekra-err", "version": version}, ("--json", "--version"), "")
     expect_text(("--", "--json"), "", status=2,
-                stderr="vekra-err: '--json': unknown name (not a Windows, HRESULT or errno name)\n")
+                stderr=f"vekra-err: '--json': {UNKNOWN_NAME}\n")
     code, out, _ = run("-5", "--", "-0x5")
     check(code == 0 and out.count("HRESULT -5 (0xFFFFFFFB)") == 2, ("-5", "--", "-0x5"), out)
+    # An output that cannot be written is an error of its own.
+    with open("/dev/full", "wb") as full:
+        result = subprocess.run(command + ["5"], stdout=full, stderr=subprocess.PIPE, timeout=60)
+    check(result.returncode == 2 and result.stderr.decode().endswith("vekra-err: cannot write the output\n"),
+          (">/dev/full",), result)
 
 
 def check_search():
@@ -235,9 +544,23 @@ def check_search():
 
 
 def check_languages():
-    """--lang en gives English texts; elsewhere than Windows it changes nothing."""
+    """--lang en gives English texts; elsewhere than Windows it changes nothing. Locale names
+    are taken as people write them."""
     english = run_json("--lang", "en", "2", "ERROR_ACCESS_DENIED")
     default = run_json("2", "ERROR_ACCESS_DENIED")
+    for name in ("en-US", "en_US", "EN-us", "en_US.UTF-8", "0x0409", "1033"):
+        check(run_json("--lang", name, "2", "ERROR_ACCESS_DENIED") == english, ("--lang", name), "not English")
+    for name in ("ru-RU", "ru_RU", "pt-BR", "de-DE", "0x0419"):
+        code, _, err = run("--lang", name, "2")
+        check(code == 0 and not err, ("--lang", name), err)
+    if windows:
+        # Wine has these texts in every locale; a search folds Polish case.
+        for name in ("ru-RU", "ru_RU.UTF-8"):
+            text = run_json("--lang", name, "2")[0]["text"]
+            check(text == "Файл не найден", ("--lang", name, "2"), text)
+        code, out, _ = run("--lang", "pl", "--search", "DOSTĘPU")
+        check(code == 0 and "5 (0x00000005) Windows error code ERROR_ACCESS_DENIED: Odmówiono dostępu\n" in out,
+              ("--lang", "pl", "--search", "DOSTĘPU"), out)
     if windows:
         check(english == default, ("--lang", "en"), f"{english} differs from {default} in an English locale")
         check(english[0]["text"] == "File not found", ("--lang", "en"), english[0]["text"])
@@ -250,8 +573,11 @@ def check_russian():
     check(document[0]["text"] == "Файл не найден", ("2",), document[0]["text"])
     code, out, _ = run("2")
     check(code == 0 and "  text       Файл не найден\n" in out, ("2",), out)
-    english = run_json("--lang", "en", "2")
-    check(english[0]["text"] == "File not found", ("--lang", "en", "2"), english[0]["text"])
+    for name in ("en", "en-US", "en_US"):
+        english = run_json("--lang", name, "2")
+        check(english[0]["text"] == "File not found", ("--lang", name, "2"), english[0]["text"])
+    check(run_json("--lang", "ru-RU", "2") == [r for r in document if r["argument"] == "2"], ("--lang", "ru-RU", "2"),
+          "not as the default")
     for word in ("файл", "ФАЙЛ", "не НАЙДЕН"):
         code, out, _ = run("--search", *word.split())
         check(code == 0 and "2 (0x00000002) Windows error code ERROR_FILE_NOT_FOUND: Файл не найден\n" in out,
@@ -259,8 +585,11 @@ def check_russian():
 
 
 checks = [check_russian] if russian else [check_one_code_every_reading, check_names_and_numbers,
-                                          check_hresult_bits, check_no_reading, check_bad_input,
-                                          check_usage, check_search, check_languages]
+                                          check_hresult_bits, check_windows_numbers, check_crash_code_text,
+                                          check_facility_and_flags_lines, check_search_lists_each_value_once,
+                                          check_no_reading, check_bad_input, check_pasted_input,
+                                          check_standard_input, check_scan, check_usage, check_search,
+                                          check_languages]
 for each in checks:
     each()
 for failure in failures:

@@ -5,6 +5,7 @@
 #define VEKRA_TOOLS_ERR_ERR_HPP_
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,15 +15,27 @@
 namespace vekra {
 namespace err {
 
-// The ways a 32-bit value can be read.
-enum class reading_kind { windows, hresult, errno_value };
+// The ways a 32-bit value can be read, in the order readings are listed:
+// the kinds of code, then the two kinds of facility number, which only a
+// facility's name asks for.
+enum class reading_kind {
+  windows,
+  hresult,
+  ntstatus,
+  bugcheck,
+  errno_value,
+  hresult_facility,
+  ntstatus_facility,
+};
 
 // A value to read one way. `named` when the argument was a name of that kind:
 // the reading is then shown even where it would otherwise say nothing.
+// `bare_hexadecimal` when the value is digits without 0x read as hexadecimal.
 struct target {
   reading_kind kind;
   std::uint32_t value;
   bool named;
+  bool bare_hexadecimal;
 };
 
 // What an argument asks for, or why it asks for nothing (`error` not empty).
@@ -31,10 +44,34 @@ struct parsed_argument {
   std::string error;
 };
 
-// A number (decimal, or hexadecimal after 0x; signed or not, within 32 bits)
-// asks for every reading of its value; a name (any case) for the readings of
-// its kind, one per value it is defined as.
+// A code as pasted from a log (see clean_token): a number (see parse_number)
+// asks for every reading of each value it may be; a name (any case) for the
+// readings of its kind, one per value it is defined as; a facility's name
+// (FACILITY_WIN32) for that facility.
 parsed_argument parse_argument(const std::string& argument);
+
+// `token` without what a log puts around a code: surrounding spaces and
+// punctuation (,;:.()[]{}"') and labels such as "hr=", "error ", "code:" or
+// "status ". "hr=0x80070005," gives "0x80070005"; a label alone gives "".
+std::string clean_token(const std::string& token);
+
+// What a token is as a number. Not `is_number`: it may be a name. Else
+// `error` says why it is no valid number, or `values` holds what it is read
+// as: one value, or two for 8 decimal digits that begin with 8 or 9 (as
+// Windows Update logs print HRESULTs), the decimal and then the hexadecimal
+// reading. Accepted: decimal with an optional sign, 0x or 0X and hexadecimal
+// digits after the optional sign, and exactly 8 bare hexadecimal digits with a
+// letter among them ("C0000005"), all within 32 bits.
+struct parsed_number {
+  struct value {
+    std::uint32_t bits;
+    bool bare_hexadecimal;
+  };
+  bool is_number;
+  std::string error;
+  std::vector<value> values;
+};
+parsed_number parse_number(const std::string& token);
 
 // An errno value of this runtime with its names (from the errc list) and
 // the C runtime's text.
@@ -56,52 +93,91 @@ struct reading {
   reading_kind kind;
   std::uint32_t value;
   std::vector<std::string> names;
+  std::vector<std::string> headers;  // the header that defines each name
   text_state text_is;
-  std::string text;  // UTF-8, when text_is is available
+  std::string text;  // UTF-8, when text_is is available; NTSTATUS: ntdll's own
   // Windows codes and HRESULTs: the generic condition the system category
   // maps the value onto, if any. errno values: the value itself.
   std::optional<errno_info> condition;
-  // HRESULTs only.
+  // HRESULTs and NTSTATUS values: the fields of the value. The severity is
+  // one bit for an HRESULT and two for an NTSTATUS; `reserved` is bit 30 of
+  // an HRESULT and bit 28 of an NTSTATUS; `nt` is an HRESULT's bit 28. The
+  // facility is bits 16 to 27 of either; with an HRESULT's NT bit it is the
+  // carried NTSTATUS's, and `facility_names` is empty.
   unsigned severity;
   unsigned facility;
   unsigned code;
   bool customer;
   bool reserved;
+  bool nt;
   std::vector<std::string> facility_names;
-  std::vector<reading> carried;  // the Windows code a FACILITY_WIN32 failure carries
+  // NTSTATUS values: whether the Windows code it maps onto could be had
+  // (available: it is `carried`; unsupported: no mapping off Windows; none:
+  // what the system maps it onto is no Windows code, above 0xFFFF).
+  text_state maps_is;
+  // What the value carries: an HRESULT the Windows code of FACILITY_WIN32 or
+  // the NTSTATUS of its NT bit, an NTSTATUS the Windows code it maps onto.
+  std::vector<reading> carried;
 };
 
 // The reading of `t`, or nothing when it makes no sense: a Windows code is at
 // most 0xFFFF and has a name, a text or a portable condition; an HRESULT has
-// a name, the failure bit, or a named facility above 0xFFFF; an errno value
-// is on the errc list.
+// a name, or the failure bit with bit 30 clear, with the NT bit or with a
+// named facility, or a named facility above 0xFFFF; an NTSTATUS has a name or
+// is an error (severity 3) with bit 28 clear; a bugcheck code has a name; an
+// errno value is on the errc list. A facility is read when it was named.
 std::optional<reading> read(const target& t, system::language_id language);
 
 // Every named code whose names, errc names or text hold all `words`, any
-// case: Windows codes, then HRESULTs, then errno values, each by value.
+// case, each value once: Windows codes, then HRESULTs, NTSTATUS values,
+// bugcheck codes and errno values, each by value.
 std::vector<reading> search(const std::vector<std::string>& words, system::language_id language);
 
-// Names a language: "en", a few other tags, or a Windows language id.
+// Names a language: a tag ("en", "ru"), a locale name as people write it
+// ("ru-RU", "ru_RU", "pt-BR.UTF-8"), or a Windows language id (0x0419, 1049).
+// Nothing for what is none: 0, 0xFFFF, an unknown name. On Windows the system
+// reads locale names and says which ids are valid; elsewhere, where the texts
+// are not used, a table of common locales does.
 std::optional<system::language_id> parse_language(const std::string& text);
 
 // The readings of one argument, in the order given on the command line.
+// `bare_hexadecimal` when they read its digits as hexadecimal (the output
+// says so).
 struct argument_readings {
   std::string argument;
   std::vector<reading> readings;
+  bool bare_hexadecimal;
 };
+
+// The readings of an argument that parsed without error, shown as `shown`:
+// one group for its decimal and one for its hexadecimal reading where it has
+// both, only those that read as something.
+std::vector<argument_readings> readings_of(const std::string& shown, const parsed_argument& parsed,
+                                           system::language_id language);
+
+// `argument` as a message quotes it: its first 80 characters in quotes (the
+// length in bytes said after a longer one), control characters and invalid
+// UTF-8 as '?', so that the message stays one line.
+std::string quoted(const std::string& argument);
+
+// The one line that refuses an argument: "vekra-err: 'ARGUMENT': WHY".
+std::string refusal(const std::string& argument, const std::string& why);
 
 std::string render_text(const std::vector<argument_readings>& arguments);
 std::string render_json(const std::vector<argument_readings>& arguments);
 std::string render_search_text(const std::vector<reading>& found);
 std::string render_search_json(const std::vector<reading>& found);
 
+// One reading as a JSON object on one line.
+std::string render_reading_json(const reading& r);
+
 // `text` as a JSON string: quotes, backslashes and control characters
 // escaped, and every byte that is not part of valid UTF-8 replaced by U+FFFD.
 std::string json_string(const std::string& text);
 
-// `text` in lower case where Unicode pairs cases one to one in the Latin,
-// Greek and Cyrillic blocks; other characters and invalid bytes stay as they
-// are.
+// `text` with every character case folded (Unicode's simple folding, one
+// character onto one, for every script), so that texts that differ only in
+// case compare equal; invalid bytes stay as they are.
 std::string fold_case(const std::string& text);
 
 // What a run of the program prints and returns.
@@ -111,8 +187,19 @@ struct outcome {
   std::string err;
 };
 
-// The whole program on UTF-8 arguments (without the program's name).
-outcome run(const std::vector<std::string>& arguments);
+// A log as it came, each line that holds codes followed by one line for each
+// of their readings; as JSON, one line for each code with its readings.
+// Status 0 when it found a code, 1 when none.
+outcome scan_log(const std::string& log, bool json, system::language_id language);
+
+// Reads all of the file at `path` (UTF-8), or of standard input for "-",
+// into `bytes` as they are; false, with why in `why`, when it cannot.
+using input_reader =
+    std::function<bool(const std::string& path, std::string& bytes, std::string& why)>;
+
+// The whole program on UTF-8 arguments (without the program's name); the
+// input of "-" and --scan comes through `read_input` (none without one).
+outcome run(const std::vector<std::string>& arguments, const input_reader& read_input = {});
 
 }  // namespace err
 }  // namespace vekra

@@ -1,42 +1,98 @@
 // The name tables, arguments, readings and the search.
 #include <algorithm>
 #include <cstdint>
+#include <cwchar>
 #include <string>
 #include <vector>
 
 #include "err.hpp"
+#include "utf8.hpp"
 #include "vekra/system/errc.hpp"
 #include "vekra/system/error_code.hpp"
 #include "vekra/system/unicode.hpp"
+#include "vekra/system/windows_codes.hpp"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace vekra {
 namespace err {
 namespace {
 
-enum class name_kind { win32, hresult };
-
 struct code_name {
-  name_kind kind;
+  reading_kind kind;
   std::uint32_t value;
   const char* name;
+  const char* header;
 };
 
 constexpr code_name code_names[] = {
-#define VEKRA_ERR_CODE_NAME(kind, value, name) {name_kind::kind, value, name},
-#include "winerror_names.inc"
+#define VEKRA_ERR_CODE_NAME(kind, value, name, header) {reading_kind::kind, value, name, header},
+#include "error_names.inc"
 #undef VEKRA_ERR_CODE_NAME
 };
 
+constexpr bool before(const code_name& a, reading_kind kind, std::uint32_t value) {
+  return a.kind < kind || (a.kind == kind && a.value < value);
+}
+
+// The names of a value are found by halving, so the generator's order is
+// the table's contract.
+constexpr bool sorted_by_kind_and_value() {
+  for (std::size_t i = 1; i < sizeof code_names / sizeof code_names[0]; ++i) {
+    if (before(code_names[i], code_names[i - 1].kind, code_names[i - 1].value)) return false;
+  }
+  return true;
+}
+static_assert(sorted_by_kind_and_value(), "error_names.inc is sorted by kind, then value");
+
 struct facility_name {
+  reading_kind kind;  // the kind of code the facility is a field of
   std::uint32_t value;
   const char* name;
+  const char* header;  // nullptr: known_facilities
 };
 
-constexpr facility_name facility_names[] = {
-#define VEKRA_ERR_FACILITY_NAME(value, name) {value, name},
-#include "winerror_names.inc"
+constexpr facility_name header_facilities[] = {
+#define VEKRA_ERR_FACILITY_NAME(kind, value, name, header) \
+  {reading_kind::kind, value, name, header},
+#include "error_names.inc"
 #undef VEKRA_ERR_FACILITY_NAME
 };
+
+// HRESULT facilities that MinGW-w64's winerror.h does not name but that
+// failures in the wild carry: Direct3D and DXGI (a lost device, 0x887A0005),
+// BitLocker, the Store, Windows Defender, Delivery Optimization... Numbers
+// and names as Microsoft's documentation of those APIs gives them (the
+// facility of their published HRESULTs), with d3d9.h's and dsound.h's
+// _FACD3D and _FACDS for the two oldest.
+constexpr facility_name known_facilities[] = {
+    {reading_kind::hresult, 38, "FACILITY_GRAPHICS", nullptr},
+    {reading_kind::hresult, 40, "FACILITY_TPM_SERVICES", nullptr},
+    {reading_kind::hresult, 41, "FACILITY_TPM_SOFTWARE", nullptr},
+    {reading_kind::hresult, 48, "FACILITY_PLA", nullptr},
+    {reading_kind::hresult, 49, "FACILITY_FVE", nullptr},
+    {reading_kind::hresult, 50, "FACILITY_FWP", nullptr},
+    {reading_kind::hresult, 51, "FACILITY_WINRM", nullptr},
+    {reading_kind::hresult, 52, "FACILITY_NDIS", nullptr},
+    {reading_kind::hresult, 63, "FACILITY_WINDOWS_STORE", nullptr},
+    {reading_kind::hresult, 80, "FACILITY_WINDOWS_DEFENDER", nullptr},
+    {reading_kind::hresult, 208, "FACILITY_DELIVERY_OPTIMIZATION", nullptr},
+    {reading_kind::hresult, 0x876, "FACILITY_D3D", nullptr},
+    {reading_kind::hresult, 0x878, "FACILITY_DSOUND", nullptr},
+    {reading_kind::hresult, 0x879, "FACILITY_DIRECT3D10", nullptr},
+    {reading_kind::hresult, 0x87A, "FACILITY_DXGI", nullptr},
+    {reading_kind::hresult, 0x87B, "FACILITY_DXGI_DDI", nullptr},
+    {reading_kind::hresult, 0x87C, "FACILITY_DIRECT3D11", nullptr},
+    {reading_kind::hresult, 0x87E, "FACILITY_DIRECT3D12", nullptr},
+    {reading_kind::hresult, 0x896, "FACILITY_XAUDIO2", nullptr},
+    {reading_kind::hresult, 0x898, "FACILITY_WINCODEC_DWRITE_DWM", nullptr},
+    {reading_kind::hresult, 0x899, "FACILITY_D2D", nullptr},
+};
+
+// What a name in known_facilities says in place of a header.
+constexpr char known_facility_origin[] = "vekra-err's own table";
 
 struct errno_name {
   const char* name;
@@ -55,10 +111,11 @@ constexpr errno_name errno_names[] = {
 
 constexpr std::uint32_t win32_limit = 0xFFFF;
 constexpr std::uint32_t failure_bit = 0x80000000u;
+constexpr std::uint32_t nt_bit = 0x10000000u;  // FACILITY_NT_BIT, HRESULT_FROM_NT's mark
 constexpr unsigned facility_win32 = 7;
+constexpr unsigned ntstatus_error = 3;
 
-// Names are ASCII.
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool bit(std::uint32_t value, int which) { return (value >> which & 1u) != 0; }
 
 bool same_ignoring_case(const std::string& a, const char* b) {
   std::size_t i = 0;
@@ -68,19 +125,37 @@ bool same_ignoring_case(const std::string& a, const char* b) {
   return i == a.size() && b[i] == '\0';
 }
 
-std::vector<std::string> names_of(name_kind kind, std::uint32_t value) {
-  std::vector<std::string> names;
-  for (const code_name& entry : code_names) {
-    if (entry.kind == kind && entry.value == value) names.push_back(entry.name);
+// Every name of a code, with its header, in the table's order.
+void add_names(reading& r) {
+  const auto first = std::lower_bound(std::begin(code_names), std::end(code_names), r,
+                                      [](const code_name& entry, const reading& key) {
+                                        return before(entry, key.kind, key.value);
+                                      });
+  for (auto entry = first;
+       entry != std::end(code_names) && entry->kind == r.kind && entry->value == r.value; ++entry) {
+    r.names.push_back(entry->name);
+    r.headers.push_back(entry->header);
   }
-  return names;
 }
 
-std::vector<std::string> names_of_facility(unsigned facility) {
+// Every name of a facility of `kind`, each once, and where it comes from.
+template <typename Add>
+void each_facility_name(reading_kind kind, std::uint32_t value, Add add) {
+  std::vector<std::string> seen;
+  const auto take = [&](const facility_name& entry) {
+    if (entry.kind != kind || entry.value != value) return;
+    if (std::find(seen.begin(), seen.end(), entry.name) != seen.end()) return;
+    seen.push_back(entry.name);
+    add(entry.name, entry.header ? entry.header : known_facility_origin);
+  };
+  for (const facility_name& entry : header_facilities) take(entry);
+  for (const facility_name& entry : known_facilities) take(entry);
+}
+
+std::vector<std::string> names_of_facility(reading_kind kind, unsigned facility) {
   std::vector<std::string> names;
-  for (const facility_name& entry : facility_names) {
-    if (entry.value == facility) names.push_back(entry.name);
-  }
+  each_facility_name(kind, facility,
+                     [&names](const char* name, const char*) { names.push_back(name); });
   return names;
 }
 
@@ -113,6 +188,48 @@ text_state system_text(std::uint32_t value, system::language_id language, std::s
 #endif
 }
 
+// ntdll.dll's own text for an NTSTATUS, trimmed as the system category's
+// texts are; a language without it falls back to the default order.
+text_state ntdll_text(std::uint32_t status, system::language_id language, std::string& text) {
+  text.clear();
+#if defined(_WIN32)
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  if (ntdll == nullptr) return text_state::none;
+  for (;;) {
+    system::detail::system_buffer buffer;
+    const DWORD stored = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
+            FORMAT_MESSAGE_FROM_HMODULE,
+        ntdll, status, language, reinterpret_cast<wchar_t*>(&buffer.text), 0, nullptr);
+    if (stored != 0) {
+      text = system::detail::utf8_from_utf16(
+          buffer.text, system::detail::trimmed_length(buffer.text, std::wcslen(buffer.text)));
+      return text.empty() ? text_state::none : text_state::available;
+    }
+    if (language == system::default_language) return text_state::none;
+    language = system::default_language;
+  }
+#else
+  (void)status;
+  (void)language;
+  return text_state::unsupported;
+#endif
+}
+
+// The Windows code the library maps an NTSTATUS onto, as the system does;
+// there is no such mapping off Windows.
+text_state windows_code_of(std::uint32_t status, std::uint32_t& code) {
+#if defined(_WIN32)
+  code =
+      static_cast<std::uint32_t>(system::from_ntstatus(static_cast<std::int32_t>(status)).value());
+  return text_state::available;
+#else
+  (void)status;
+  (void)code;
+  return text_state::unsupported;
+#endif
+}
+
 // The condition through the library's own mapping, HRESULTs unwrapped by it.
 std::optional<errno_info> condition_of(std::uint32_t value) {
   const system::error_condition condition =
@@ -122,14 +239,15 @@ std::optional<errno_info> condition_of(std::uint32_t value) {
 }
 
 reading blank(reading_kind kind, std::uint32_t value) {
-  return reading{kind,  value, {}, text_state::none, {}, std::nullopt, 0, 0, 0, false,
-                 false, {},    {}};
+  reading r{kind,  value, {},    {}, text_state::none, {}, std::nullopt, 0, 0, 0,
+            false, false, false, {}, text_state::none, {}};
+  add_names(r);
+  return r;
 }
 
 std::optional<reading> read_windows(std::uint32_t value, bool named, system::language_id language) {
   if (value > win32_limit) return std::nullopt;
   reading r = blank(reading_kind::windows, value);
-  r.names = names_of(name_kind::win32, value);
   r.text_is = system_text(value, language, r.text);
   r.condition = condition_of(value);
   if (!named && r.names.empty() && r.text_is != text_state::available && !r.condition) {
@@ -138,24 +256,77 @@ std::optional<reading> read_windows(std::uint32_t value, bool named, system::lan
   return r;
 }
 
+std::optional<reading> read_ntstatus(std::uint32_t value, bool named,
+                                     system::language_id language) {
+  reading r = blank(reading_kind::ntstatus, value);
+  r.severity = value >> 30;
+  r.customer = bit(value, 29);
+  r.reserved = bit(value, 28);
+  r.facility = value >> 16 & 0xFFFu;
+  r.code = value & 0xFFFFu;
+  r.facility_names = names_of_facility(reading_kind::ntstatus, r.facility);
+  // Unnamed, only an error says it is one: every value has the fields.
+  const bool by_bits = r.severity == ntstatus_error && !r.reserved;
+  if (!named && r.names.empty() && !by_bits) return std::nullopt;
+  r.text_is = ntdll_text(value, language, r.text);
+  std::uint32_t code = 0;
+  r.maps_is = windows_code_of(value, code);
+  if (r.maps_is == text_state::available) {
+    std::optional<reading> mapped = read_windows(code, true, language);
+    if (mapped) {
+      r.carried.push_back(std::move(*mapped));
+    } else {
+      r.maps_is = text_state::none;
+    }
+  }
+  return r;
+}
+
 std::optional<reading> read_hresult(std::uint32_t value, bool named, system::language_id language) {
   reading r = blank(reading_kind::hresult, value);
-  r.names = names_of(name_kind::hresult, value);
   r.severity = value >> 31;
-  r.reserved = (value >> 30 & 1u) != 0;
-  r.customer = (value >> 29 & 1u) != 0;
-  // As winerror.h's HRESULT_FACILITY takes it: 13 bits, the NT bit included.
-  r.facility = value >> 16 & 0x1FFFu;
+  r.reserved = bit(value, 30);
+  r.customer = bit(value, 29);
+  r.nt = bit(value, 28);
+  // The 12 bits below the NT bit. winerror.h's HRESULT_FACILITY takes 13, the
+  // NT bit among them, which made every HRESULT_FROM_NT facility 4096 or more;
+  // with that bit set the 12 bits are the carried NTSTATUS's facility, which
+  // the HRESULT facility names do not name.
+  r.facility = value >> 16 & 0xFFFu;
   r.code = value & 0xFFFFu;
-  r.facility_names = names_of_facility(r.facility);
-  const bool by_bits =
-      (value & failure_bit) != 0 || (value > win32_limit && !r.facility_names.empty());
+  if (!r.nt) r.facility_names = names_of_facility(reading_kind::hresult, r.facility);
+  // An HRESULT keeps bit 30 clear, but for a few facilities' (Windows
+  // Media's 0xC00D....); set without the NT bit or such a facility, it is an
+  // NTSTATUS's pattern (a crash's 0xC0000005), not an HRESULT's.
+  const bool failure = (value & failure_bit) != 0;
+  const bool by_bits = failure
+                           ? !r.reserved || r.nt || (r.facility != 0 && !r.facility_names.empty())
+                           : value > win32_limit && !r.facility_names.empty();
   if (!named && r.names.empty() && !by_bits) return std::nullopt;
   r.text_is = system_text(value, language, r.text);
   r.condition = condition_of(value);
-  if (r.severity == 1 && r.facility == facility_win32) {
+  if (failure && !r.nt && r.facility == facility_win32) {
     r.carried.push_back(*read_windows(r.code, true, language));
+  } else if (r.nt) {
+    r.carried.push_back(*read_ntstatus(value & ~nt_bit, true, language));
   }
+  return r;
+}
+
+std::optional<reading> read_bugcheck(std::uint32_t value, bool named) {
+  reading r = blank(reading_kind::bugcheck, value);
+  if (!named && r.names.empty()) return std::nullopt;
+  return r;
+}
+
+reading read_facility(reading_kind kind, std::uint32_t value) {
+  reading r = blank(kind, value);
+  each_facility_name(
+      kind == reading_kind::hresult_facility ? reading_kind::hresult : reading_kind::ntstatus,
+      value, [&r](const char* name, const char* header) {
+        r.names.push_back(name);
+        r.headers.push_back(header);
+      });
   return r;
 }
 
@@ -183,52 +354,24 @@ bool holds_every_word(const reading& r, const std::vector<std::string>& folded_w
   return true;
 }
 
-// 0 to 9, or a-f after 0x; -1 for any other character.
-int digit_value(char c, int base) {
-  int digit = -1;
-  if (c >= '0' && c <= '9') digit = c - '0';
-  if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-  return digit < base ? digit : -1;
-}
-
 }  // namespace
 
-parsed_argument parse_argument(const std::string& argument) {
+parsed_argument parse_argument(const std::string& pasted) {
   parsed_argument parsed;
-  const char first = argument.empty() ? '\0' : argument[0];
-  const bool signed_number =
-      (first == '-' || first == '+') && argument.size() > 1 && digit_value(argument[1], 10) >= 0;
-  if (digit_value(first, 10) >= 0 || signed_number) {
-    std::size_t at = signed_number ? 1 : 0;
-    const bool negative = first == '-';
-    int base = 10;
-    if (argument.compare(at, 2, "0x") == 0 || argument.compare(at, 2, "0X") == 0) {
-      base = 16;
-      at += 2;
-    }
-    if (at == argument.size()) {
-      parsed.error = "not a number";
-      return parsed;
-    }
-    std::uint64_t magnitude = 0;
-    for (; at < argument.size(); ++at) {
-      const int digit = digit_value(argument[at], base);
-      if (digit < 0) {
-        parsed.error = base == 16 ? "not a number (hexadecimal digits after 0x)" : "not a number";
-        return parsed;
+  const std::string argument = clean_token(pasted);
+  if (argument.empty()) {
+    parsed.error = "no code in it";
+    return parsed;
+  }
+  const parsed_number number = parse_number(argument);
+  if (number.is_number) {
+    parsed.error = number.error;
+    for (const parsed_number::value& value : number.values) {
+      for (const reading_kind kind :
+           {reading_kind::windows, reading_kind::hresult, reading_kind::ntstatus,
+            reading_kind::bugcheck, reading_kind::errno_value}) {
+        parsed.targets.push_back(target{kind, value.bits, false, value.bare_hexadecimal});
       }
-      magnitude = magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
-      if (magnitude > 0xFFFFFFFFull + 1) magnitude = 0xFFFFFFFFull + 2;  // saturate
-    }
-    if (negative ? magnitude > 0x80000000ull : magnitude > 0xFFFFFFFFull) {
-      parsed.error = "out of the 32-bit range (-2147483648 to 4294967295, or 0x0 to 0xFFFFFFFF)";
-      return parsed;
-    }
-    const std::uint32_t value = static_cast<std::uint32_t>(negative ? 0 - magnitude : magnitude);
-    for (const reading_kind kind :
-         {reading_kind::windows, reading_kind::hresult, reading_kind::errno_value}) {
-      parsed.targets.push_back(target{kind, value, false});
     }
     return parsed;
   }
@@ -237,20 +380,30 @@ parsed_argument parse_argument(const std::string& argument) {
     for (const target& t : parsed.targets) {
       if (t.kind == kind && t.value == value) return;
     }
-    parsed.targets.push_back(target{kind, value, true});
+    parsed.targets.push_back(target{kind, value, true, false});
   };
   for (const code_name& entry : code_names) {
-    if (same_ignoring_case(argument, entry.name)) {
-      add(entry.kind == name_kind::win32 ? reading_kind::windows : reading_kind::hresult,
-          entry.value);
-    }
+    if (same_ignoring_case(argument, entry.name)) add(entry.kind, entry.value);
   }
   for (const errno_name& entry : errno_names) {
     if (same_ignoring_case(argument, entry.name) || same_ignoring_case(argument, entry.errc_name)) {
       add(reading_kind::errno_value, static_cast<std::uint32_t>(entry.value));
     }
   }
-  if (parsed.targets.empty()) parsed.error = "unknown name (not a Windows, HRESULT or errno name)";
+  // A facility's name asks for the facility, shown as the facility numbers
+  // of codes are.
+  const auto add_facility = [&](const facility_name& entry) {
+    if (!same_ignoring_case(argument, entry.name)) return;
+    add(entry.kind == reading_kind::hresult ? reading_kind::hresult_facility
+                                            : reading_kind::ntstatus_facility,
+        entry.value);
+  };
+  for (const facility_name& entry : header_facilities) add_facility(entry);
+  for (const facility_name& entry : known_facilities) add_facility(entry);
+  if (parsed.targets.empty()) {
+    parsed.error =
+        "unknown name (not a Windows, HRESULT, NTSTATUS, bugcheck, facility or errno name)";
+  }
   return parsed;
 }
 
@@ -258,7 +411,11 @@ std::optional<reading> read(const target& t, system::language_id language) {
   switch (t.kind) {
     case reading_kind::windows: return read_windows(t.value, t.named, language);
     case reading_kind::hresult: return read_hresult(t.value, t.named, language);
+    case reading_kind::ntstatus: return read_ntstatus(t.value, t.named, language);
+    case reading_kind::bugcheck: return read_bugcheck(t.value, t.named);
     case reading_kind::errno_value: return read_errno(t.value);
+    case reading_kind::hresult_facility:
+    case reading_kind::ntstatus_facility: return read_facility(t.kind, t.value);
   }
   return std::nullopt;
 }
@@ -267,24 +424,21 @@ std::vector<reading> search(const std::vector<std::string>& words, system::langu
   std::vector<std::string> folded;
   for (const std::string& word : words) folded.push_back(fold_case(word));
   std::vector<target> candidates;
+  // The table is in the order of the listing, every name of a value
+  // together: each value is a candidate once, however many names match.
   for (const code_name& entry : code_names) {
-    const reading_kind kind =
-        entry.kind == name_kind::win32 ? reading_kind::windows : reading_kind::hresult;
-    if (candidates.empty() || candidates.back().kind != kind ||
+    if (candidates.empty() || candidates.back().kind != entry.kind ||
         candidates.back().value != entry.value) {
-      candidates.push_back(target{kind, entry.value, true});
+      candidates.push_back(target{entry.kind, entry.value, true, false});
     }
   }
-  // The table lists HRESULTs first; Windows codes come first here.
-  std::stable_partition(candidates.begin(), candidates.end(),
-                        [](const target& t) { return t.kind == reading_kind::windows; });
   std::vector<int> errno_values;
   for (const errno_name& entry : errno_names) errno_values.push_back(entry.value);
   std::sort(errno_values.begin(), errno_values.end());
   errno_values.erase(std::unique(errno_values.begin(), errno_values.end()), errno_values.end());
   for (const int value : errno_values) {
     candidates.push_back(
-        target{reading_kind::errno_value, static_cast<std::uint32_t>(value), true});
+        target{reading_kind::errno_value, static_cast<std::uint32_t>(value), true, false});
   }
 
   std::vector<reading> found;
@@ -293,38 +447,6 @@ std::vector<reading> search(const std::vector<std::string>& words, system::langu
     if (r && holds_every_word(*r, folded)) found.push_back(std::move(*r));
   }
   return found;
-}
-
-std::optional<system::language_id> parse_language(const std::string& text) {
-  struct tag {
-    const char* name;
-    system::language_id id;
-  };
-  static constexpr tag tags[] = {
-      {"en", system::english_language},
-      {"de", 0x0407},
-      {"es", 0x0C0A},
-      {"fr", 0x040C},
-      {"it", 0x0410},
-      {"ja", 0x0411},
-      {"ko", 0x0412},
-      {"pl", 0x0415},
-      {"pt", 0x0416},
-      {"ru", 0x0419},
-      {"uk", 0x0422},
-      {"zh", 0x0804},
-  };
-  for (const tag& t : tags) {
-    if (same_ignoring_case(text, t.name)) return t.id;
-  }
-  // Otherwise a number, as a LANGID is: unsigned, 16 bits, not 0.
-  const parsed_argument number = parse_argument(text);
-  if (!number.error.empty() || number.targets.front().named || text[0] == '-' || text[0] == '+') {
-    return std::nullopt;
-  }
-  const std::uint32_t id = number.targets.front().value;
-  if (id == 0 || id > 0xFFFF) return std::nullopt;
-  return id;
 }
 
 }  // namespace err

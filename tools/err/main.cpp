@@ -3,15 +3,18 @@
 // --search intact); output goes out whole once it is made. On a Windows
 // console it is written as UTF-16, which shows every language whatever the
 // console's code page; redirected, it is UTF-8 everywhere.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "err.hpp"
 
 #if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
-#else
-#include <cstdio>
 #endif
 
 namespace {
@@ -34,16 +37,21 @@ bool write_in_parts(const Unit* data, std::size_t size, Write write) {
   return true;
 }
 
+std::wstring wide_from(const std::string& utf8) {
+  const int size = static_cast<int>(utf8.size());
+  const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, &wide[0], units);
+  return wide;
+}
+
 bool write_all(DWORD which, const std::string& utf8) {
   if (utf8.empty()) return true;
   const HANDLE handle = GetStdHandle(which);
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return false;
   DWORD mode;
   if (GetConsoleMode(handle, &mode)) {
-    const int size = static_cast<int>(utf8.size());
-    const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(units), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, &wide[0], units);
+    const std::wstring wide = wide_from(utf8);
     return write_in_parts(wide.data(), wide.size(),
                           [handle](const wchar_t* part, DWORD length, DWORD* written) {
                             return WriteConsoleW(handle, part, length, written, nullptr) != 0;
@@ -64,7 +72,19 @@ std::string utf8_from(const wchar_t* text) {
   return utf8;
 }
 
+std::FILE* open_input(const std::string& path) {
+  if (path == "-") {
+    // Bytes as they are: no CR LF turned into LF, no ^Z taken as the end.
+    _setmode(_fileno(stdin), _O_BINARY);
+    return stdin;
+  }
+  return _wfopen(wide_from(path).c_str(), L"rb");
+}
 #else
+std::FILE* open_input(const std::string& path) {
+  return path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+}
+
 using stream = std::FILE*;
 const stream standard_output = stdout;
 const stream standard_error = stderr;
@@ -73,6 +93,22 @@ bool write_all(stream out, const std::string& text) {
   return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
 }
 #endif
+
+// All of a file or of standard input, however long its lines.
+bool read_input(const std::string& path, std::string& bytes, std::string& why) {
+  std::FILE* const file = open_input(path);
+  if (file == nullptr) {
+    why = std::strerror(errno);
+    return false;
+  }
+  char buffer[65536];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+  const bool failed = std::ferror(file) != 0;
+  if (failed) why = std::strerror(errno);
+  if (file != stdin) std::fclose(file);
+  return !failed;
+}
 
 // The errors first, then the output whole.
 int report(const vekra::err::outcome& result) {
@@ -90,10 +126,10 @@ int report(const vekra::err::outcome& result) {
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(utf8_from(argv[i]));
-  return report(vekra::err::run(arguments));
+  return report(vekra::err::run(arguments, read_input));
 }
 #else
 int main(int argc, char** argv) {
-  return report(vekra::err::run(std::vector<std::string>(argv + 1, argv + argc)));
+  return report(vekra::err::run(std::vector<std::string>(argv + 1, argv + argc), read_input));
 }
 #endif

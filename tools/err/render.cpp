@@ -5,68 +5,11 @@
 #include <vector>
 
 #include "err.hpp"
+#include "utf8.hpp"
 
 namespace vekra {
 namespace err {
 namespace {
-
-constexpr char32_t invalid = 0xFFFFFFFF;
-
-// The character that starts at text[at] and its length in bytes; `invalid`
-// and one byte for a byte that starts no valid UTF-8 sequence (overlong
-// forms, surrogates and values above U+10FFFF included).
-char32_t decode(const std::string& text, std::size_t at, std::size_t& length) {
-  const unsigned char lead = static_cast<unsigned char>(text[at]);
-  length = 1;
-  if (lead < 0x80) return lead;
-  std::size_t size;
-  char32_t c;
-  char32_t least;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    size = 2, c = lead & 0x1Fu, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    size = 3, c = lead & 0x0Fu, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    size = 4, c = lead & 0x07u, least = 0x10000;
-  } else {
-    return invalid;
-  }
-  if (at + size > text.size()) return invalid;
-  for (std::size_t i = 1; i < size; ++i) {
-    const unsigned char next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return invalid;
-    c = c << 6 | (next & 0x3Fu);
-  }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return invalid;
-  length = size;
-  return c;
-}
-
-void encode(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | c >> 18);
-    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-char32_t lower(char32_t c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
-  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;  // Greek
-  if (c >= 0x410 && c <= 0x42F) return c + 0x20;                // Cyrillic А-Я
-  if (c >= 0x400 && c <= 0x40F) return c + 0x50;                // Ѐ-Џ
-  return c;
-}
 
 std::string hex32(std::uint32_t value) {
   char buffer[16];
@@ -80,11 +23,19 @@ std::string hex16(unsigned value) {
   return buffer;
 }
 
-// The value as its kind is usually written: HRESULTs and errno values as
-// signed 32-bit numbers, Windows codes as they are.
+// The value as its kind is usually written: HRESULTs, NTSTATUS and errno
+// values as signed 32-bit numbers, the others as they are.
 std::string decimal(const reading& r) {
-  if (r.kind == reading_kind::windows) return std::to_string(r.value);
-  return std::to_string(static_cast<std::int32_t>(r.value));
+  switch (r.kind) {
+    case reading_kind::hresult:
+    case reading_kind::ntstatus:
+    case reading_kind::errno_value: return std::to_string(static_cast<std::int32_t>(r.value));
+    default: return std::to_string(r.value);
+  }
+}
+
+bool is_facility(reading_kind kind) {
+  return kind == reading_kind::hresult_facility || kind == reading_kind::ntstatus_facility;
 }
 
 // How a kind is named in text and in JSON.
@@ -97,16 +48,42 @@ kind_words words_for(reading_kind kind) {
   switch (kind) {
     case reading_kind::windows: return {"Windows error code", "windows"};
     case reading_kind::hresult: return {"HRESULT", "hresult"};
+    case reading_kind::ntstatus: return {"NTSTATUS", "ntstatus"};
+    case reading_kind::bugcheck: return {"bugcheck code", "bugcheck"};
     case reading_kind::errno_value: return {"errno value", "errno"};
+    case reading_kind::hresult_facility: return {"HRESULT facility", "hresult_facility"};
+    case reading_kind::ntstatus_facility: return {"NTSTATUS facility", "ntstatus_facility"};
   }
   return {"", ""};
 }
 
 const char* kind_phrase(reading_kind kind) { return words_for(kind).phrase; }
 
+// A reading's value as its first line and the lines that introduce what it
+// carries show it.
+std::string value_phrase(const reading& r) {
+  return std::string(kind_phrase(r.kind)) + ' ' + decimal(r) + " (" +
+         (is_facility(r.kind) ? hex16(r.value) : hex32(r.value)) + ")";
+}
+
 std::string joined(const std::vector<std::string>& items, const char* separator) {
   std::string text;
   for (const std::string& item : items) text += (text.empty() ? "" : separator) + item;
+  return text;
+}
+
+// "A, B (winerror.h), C (wininet.h)": each run of names one header defines,
+// then the header.
+std::string names_with_headers(const reading& r) {
+  if (r.names.empty()) return "(none)";
+  if (r.headers.size() != r.names.size()) return joined(r.names, ", ");
+  std::string text;
+  for (std::size_t i = 0; i < r.names.size(); ++i) {
+    text += (i ? ", " : "") + r.names[i];
+    if (i + 1 == r.names.size() || r.headers[i + 1] != r.headers[i]) {
+      text += " (" + r.headers[i] + ")";
+    }
+  }
   return text;
 }
 
@@ -119,6 +96,11 @@ std::string text_or_why(const reading& r) {
   return "";
 }
 
+const char* ntstatus_severity(unsigned severity) {
+  static const char* const words[] = {"success", "informational", "warning", "error"};
+  return words[severity & 3u];
+}
+
 std::string condition_line(const std::optional<errno_info>& condition) {
   if (!condition) return "no portable condition";
   std::vector<std::string> names = condition->names;
@@ -126,6 +108,14 @@ std::string condition_line(const std::optional<errno_info>& condition) {
   std::string line = "errno " + std::to_string(condition->value);
   if (!names.empty()) line += " (" + joined(names, ", ") + ")";
   return line + ": " + condition->text;
+}
+
+// The codes of a facility that fail: HRESULTs with the failure bit,
+// NTSTATUS values of the error severity.
+std::uint32_t first_failure(const reading& r) {
+  const std::uint32_t severity =
+      r.kind == reading_kind::hresult_facility ? 0x80000000u : 0xC0000000u;
+  return severity | r.value << 16;
 }
 
 // One "label  value" line; a value of several lines keeps its later lines
@@ -147,30 +137,55 @@ void line(std::string& out, const std::string& indent, const char* label,
   out += '\n';
 }
 
+// The severity, facility, code and flags lines of an HRESULT or NTSTATUS.
+void field_lines(std::string& out, const reading& r, const std::string& indent) {
+  const bool hresult = r.kind == reading_kind::hresult;
+  line(out, indent, "severity",
+       std::to_string(r.severity) + " (" +
+           (hresult ? (r.severity ? "failure" : "success") : ntstatus_severity(r.severity)) + ")");
+  const std::string facility_names = hresult && r.nt            ? "of the NTSTATUS it carries"
+                                     : r.facility_names.empty() ? "no name"
+                                                                : joined(r.facility_names, ", ");
+  line(out, indent, "facility", std::to_string(r.facility) + " (" + facility_names + ")");
+  line(out, indent, "code", std::to_string(r.code) + " (" + hex16(r.code) + ")");
+  std::vector<std::string> flags;
+  if (hresult && r.reserved) flags.push_back("reserved bit 30");
+  if (r.customer) flags.push_back("customer bit 29");
+  if (hresult && r.nt) flags.push_back("NT bit 28 (HRESULT_FROM_NT)");
+  if (!hresult && r.reserved) flags.push_back("reserved bit 28");
+  if (!flags.empty()) line(out, indent, "flags", joined(flags, ", "));
+}
+
 void block(std::string& out, const reading& r, const std::string& indent) {
-  line(out, indent, "names", r.names.empty() ? "(none)" : joined(r.names, ", "));
-  if (r.kind == reading_kind::errno_value) {
-    line(out, indent, "errc", joined(r.condition->errc_names, ", "));
-    line(out, indent, "text", r.text);
-    return;
+  line(out, indent, "names", names_with_headers(r));
+  switch (r.kind) {
+    case reading_kind::errno_value:
+      line(out, indent, "errc", joined(r.condition->errc_names, ", "));
+      line(out, indent, "text", r.text);
+      return;
+    case reading_kind::bugcheck: return;
+    case reading_kind::hresult_facility:
+    case reading_kind::ntstatus_facility:
+      line(out, indent, r.kind == reading_kind::hresult_facility ? "failures" : "errors",
+           hex32(first_failure(r)) + " to " + hex32(first_failure(r) | 0xFFFFu));
+      return;
+    default: break;
   }
   line(out, indent, "text", text_or_why(r));
-  if (r.kind == reading_kind::hresult) {
-    line(out, indent, "severity",
-         std::to_string(r.severity) + (r.severity ? " (failure)" : " (success)"));
-    const std::string facility_names =
-        r.facility_names.empty() ? "no name" : joined(r.facility_names, ", ");
-    line(out, indent, "facility", std::to_string(r.facility) + " (" + facility_names + ")");
-    line(out, indent, "code", std::to_string(r.code) + " (" + hex16(r.code) + ")");
-    std::vector<std::string> flags;
-    if (r.reserved) flags.push_back("reserved bit 30");
-    if (r.customer) flags.push_back("customer bit 29");
-    if (!flags.empty()) line(out, indent, "flags", joined(flags, ", "));
+  if (r.kind != reading_kind::windows) field_lines(out, r, indent);
+  if (r.kind == reading_kind::ntstatus) {
+    if (r.maps_is == text_state::unsupported) {
+      line(out, indent, "maps onto",
+           "(not available: the mapping onto Windows codes exists only on Windows)");
+    } else if (r.maps_is == text_state::none) {
+      line(out, indent, "maps onto", "(none: the system maps it onto no Windows code)");
+    }
+  } else {
+    line(out, indent, "condition", condition_line(r.condition));
   }
-  line(out, indent, "condition", condition_line(r.condition));
   for (const reading& carried : r.carried) {
-    out += indent + "carries the " + kind_phrase(carried.kind) + ' ' + decimal(carried) + " (" +
-           hex32(carried.value) + ")\n";
+    out += indent + (r.kind == reading_kind::ntstatus ? "maps onto the " : "carries the ") +
+           value_phrase(carried) + "\n";
     block(out, carried, indent + "  ");
   }
 }
@@ -189,9 +204,23 @@ void json_errno(std::string& out, const errno_info& info) {
   out += ", \"text\": " + json_string(info.text) + '}';
 }
 
-void json_reading(std::string& out, const reading& r, const std::string* argument) {
+const char* json_bool(bool value) { return value ? "true" : "false"; }
+
+const char* state_key(text_state state) {
+  switch (state) {
+    case text_state::available: return "\"available\"";
+    case text_state::none: return "\"none\"";
+    case text_state::unsupported: return "\"unsupported\"";
+  }
+  return "null";
+}
+
+void json_reading(std::string& out, const reading& r, const argument_readings* argument) {
   out += '{';
-  if (argument) out += "\"argument\": " + json_string(*argument) + ", ";
+  if (argument) {
+    out += "\"argument\": " + json_string(argument->argument) + ", ";
+    if (argument->bare_hexadecimal) out += "\"read_as\": \"hexadecimal\", ";
+  }
   out += std::string("\"kind\": \"") + words_for(r.kind).key + "\", \"value\": " + decimal(r) +
          ", \"hex\": \"" + hex32(r.value) + "\", \"names\": ";
   json_names(out, r.names);
@@ -201,23 +230,38 @@ void json_reading(std::string& out, const reading& r, const std::string* argumen
     out += ", \"text\": " + json_string(r.text) + '}';
     return;
   }
+  out += ", \"headers\": ";
+  json_names(out, r.headers);
+  if (is_facility(r.kind)) {
+    out += ", \"failures\": {\"first\": \"" + hex32(first_failure(r)) + "\", \"last\": \"" +
+           hex32(first_failure(r) | 0xFFFFu) + "\"}}";
+    return;
+  }
+  if (r.kind == reading_kind::bugcheck) {
+    out += '}';
+    return;
+  }
   out += ", \"text\": " + (r.text_is == text_state::available ? json_string(r.text) : "null");
-  if (r.kind == reading_kind::hresult) {
+  if (r.kind != reading_kind::windows) {
     out += ", \"severity\": " + std::to_string(r.severity) +
            ", \"facility\": {\"value\": " + std::to_string(r.facility) + ", \"names\": ";
     json_names(out, r.facility_names);
-    out += "}, \"code\": " + std::to_string(r.code) +
-           ", \"reserved\": " + (r.reserved ? "true" : "false") +
-           ", \"customer\": " + (r.customer ? "true" : "false");
+    out += "}, \"code\": " + std::to_string(r.code) + ", \"reserved\": " + json_bool(r.reserved) +
+           ", \"customer\": " + json_bool(r.customer);
   }
-  out += ", \"condition\": ";
-  if (r.condition) {
-    json_errno(out, *r.condition);
+  if (r.kind == reading_kind::hresult) out += std::string(", \"nt\": ") + json_bool(r.nt);
+  if (r.kind == reading_kind::ntstatus) {
+    out += std::string(", \"mapping\": ") + state_key(r.maps_is) + ", \"maps_onto\": ";
   } else {
-    out += "null";
+    out += ", \"condition\": ";
+    if (r.condition) {
+      json_errno(out, *r.condition);
+    } else {
+      out += "null";
+    }
+    if (r.kind == reading_kind::hresult) out += ", \"carries\": ";
   }
-  if (r.kind == reading_kind::hresult) {
-    out += ", \"carries\": ";
+  if (r.kind != reading_kind::windows) {
     if (r.carried.empty()) {
       out += "null";
     } else {
@@ -238,30 +282,17 @@ std::string json_array(const std::vector<std::string>& items) {
 
 }  // namespace
 
-std::string fold_case(const std::string& text) {
-  std::string out;
-  for (std::size_t at = 0, length = 0; at < text.size(); at += length) {
-    const char32_t c = decode(text, at, length);
-    if (c == invalid) {
-      out += text[at];
-    } else {
-      encode(lower(c), out);
-    }
-  }
-  return out;
-}
-
 std::string json_string(const std::string& text) {
   std::string out = "\"";
   for (std::size_t at = 0, length = 0; at < text.size(); at += length) {
-    const char32_t c = decode(text, at, length);
+    const char32_t c = decode_utf8(text, at, length);
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
-      case invalid: out += "\xEF\xBF\xBD"; break;
+      case invalid_utf8: out += "\xEF\xBF\xBD"; break;
       default:
         if (c < 0x20) {
           char escape[8];
@@ -280,8 +311,8 @@ std::string render_text(const std::vector<argument_readings>& arguments) {
   for (const argument_readings& argument : arguments) {
     for (const reading& r : argument.readings) {
       if (!out.empty()) out += '\n';
-      out += argument.argument + ": " + kind_phrase(r.kind) + ' ' + decimal(r) + " (" +
-             hex32(r.value) + ")\n";
+      out += argument.argument + (argument.bare_hexadecimal ? " (hexadecimal)" : "") + ": " +
+             value_phrase(r) + "\n";
       block(out, r, "  ");
     }
   }
@@ -293,7 +324,7 @@ std::string render_json(const std::vector<argument_readings>& arguments) {
   for (const argument_readings& argument : arguments) {
     for (const reading& r : argument.readings) {
       items.emplace_back();
-      json_reading(items.back(), r, &argument.argument);
+      json_reading(items.back(), r, &argument);
     }
   }
   return json_array(items);
@@ -303,7 +334,7 @@ std::string render_search_text(const std::vector<reading>& found) {
   std::string out;
   for (const reading& r : found) {
     out += decimal(r) + " (" + hex32(r.value) + ") " + kind_phrase(r.kind) + ' ' +
-           joined(r.names, ", ");
+           (r.names.empty() ? "(no name)" : joined(r.names, ", "));
     if (r.kind == reading_kind::errno_value) {
       out += " (" + joined(r.condition->errc_names, ", ") + ')';
     }
@@ -326,6 +357,12 @@ std::string render_search_json(const std::vector<reading>& found) {
     json_reading(items.back(), r, nullptr);
   }
   return json_array(items);
+}
+
+std::string render_reading_json(const reading& r) {
+  std::string out;
+  json_reading(out, r, nullptr);
+  return out;
 }
 
 }  // namespace err

@@ -1,12 +1,13 @@
 // vekra/atomic/lockpool.hpp
 // -----------------------------------------------------------------------------
 //
-// Atomicity by locking. vekra_atomic keeps one fixed pool of 41 spinlocks per
-// process; a `scoped_lock` guard takes the lock that an object's address
-// selects and holds it for its scope, so an operation on that object done
-// under the guard is atomic with respect to every other operation done under a
-// guard on the same address. The pool also offers a full memory fence and a
-// compiler-only fence.
+// Atomicity by locking. vekra_atomic keeps one fixed pool of 41 spinlocks (one
+// pool per loaded copy of the library, normally one per process; see below); a
+// `scoped_lock` guard takes the lock that an object's address selects and
+// holds it for its scope, so an operation on that object done under the guard
+// is atomic with respect to every other operation done under a guard on the
+// same address. The pool also offers a full memory fence and a compiler-only
+// fence.
 //
 // The address selects slot `address % 41`, all bits counted. Many addresses
 // share a slot, so a guard excludes every address equal to its own modulo 41,
@@ -32,6 +33,23 @@
 // Nothing needs initialising: the pool sits in zero-filled static storage and
 // every slot starts free. No operation fails, throws, allocates or calls the
 // operating system.
+//
+// One pool per loaded library. Every module of a process that imports
+// vekra_atomic by name, plugins loaded later included, binds to the one copy
+// already loaded and shares its pool. A second *file* of the library loaded by
+// its own full path (LoadLibrary or dlopen of a copy elsewhere) is a second
+// module with a pool of its own: guards taken through one copy do not exclude
+// guards taken through the other, so code bound to different copies must not
+// share guarded objects.
+//
+// fork() (Linux): the child gets a copy of the pool as it was. A slot that
+// another thread held at the fork stays held in the child, where that thread
+// does not exist, so a guard on any address of that slot waits forever, as
+// with any mutex held across fork(). A guard of the forking thread itself is
+// released in the child too, as its scope ends there. The library registers
+// no pthread_atfork handlers and offers none: a child of a process whose
+// other threads may hold guards takes none before exec(), or the program
+// registers handlers of its own that hold the slots it needs across the fork.
 //
 // Example:
 //

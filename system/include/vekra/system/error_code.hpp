@@ -142,6 +142,25 @@ struct is_error_condition_enum : std::false_type {};
 // Thread safety: every operation is const and may run on any number of threads
 // at once.
 //
+// Lifetime of a category of the caller's own: a record holds only the
+// category's address, so the category must outlive every record, printed item
+// (unicode_message) and converted standard record (std_interop.hpp) that
+// refers to it. Nothing checks this. Give such a category static storage, as
+// the built-in ones have, and it lasts as long as its module. Once it is
+// destroyed, every use of a record that refers to it (message(), name(), a
+// comparison with a condition) calls into a destroyed object: undefined
+// behaviour. And a category created later at the same address is taken for the
+// old one:
+//
+//   * records of the old category compare equal to, and hash like, records of
+//     the new one with the same value, since identity is the address;
+//   * on the standard side, std_interop.hpp keeps one adapter per category
+//     address in each module and never removes it. The new category finds the
+//     old one's adapter and is answered through it: std::error_code values
+//     converted from the old category then report the new category's name,
+//     texts and equivalences, compare equal to codes converted from the new
+//     one, and from_std() gives back the new category.
+//
 // Example (a category of the caller's own):
 //
 //   class http_category final : public vekra::system::error_category {

@@ -35,8 +35,9 @@
 // itself. It is the value, then the error's category address, null for a
 // value: result<int> and result<void> are as large as an error_code, come back
 // in registers where the calling convention allows that size, and a success is
-// made and tested without a call into the library. It is a plain value: any number of threads may read one result at
-// once; writing needs the caller's own synchronisation, as for T.
+// made and tested without a call into the library. It is a plain value: any
+// number of threads may read one result at once; writing needs the caller's
+// own synchronisation, as for T.
 //
 // Needs exceptions enabled (`value()` throws).
 
@@ -61,6 +62,13 @@
 #define VEKRA_SYSTEM_CONSTEXPR14 constexpr
 #else
 #define VEKRA_SYSTEM_CONSTEXPR14
+#endif
+
+// A return type that C++14 deduces from the body and C++11 spells out.
+#if __cplusplus >= 201402L
+#define VEKRA_SYSTEM_DEDUCED(...) auto
+#else
+#define VEKRA_SYSTEM_DEDUCED(...) __VA_ARGS__
 #endif
 
 namespace vekra {
@@ -116,12 +124,15 @@ constexpr in_place_t in_place{};
 // assignment, constructor and destructor all are; so result<int> is trivially
 // copyable, and a literal type: `constexpr result<int> r = 5;` compiles, and
 // the constructors and the const observers are constexpr (the non-const ones
-// from C++14). Rejected at compile time, because a result could not tell its
-// value from its error: a T that an error_code converts to implicitly
-// (error_code itself, result<U>, a class with an implicit constructor from a
-// code), so that `return ec;` would be ambiguous; and errc or a code
-// enumeration, which would always be taken as the error. A T with an explicit
-// constructor from a code is fine: `return ec;` is the error.
+// from C++14). The conversions from a result<U> are constant expressions for
+// any literal T from C++17 on, and before where T moves trivially.
+//
+// Rejected at compile time, because a result could not tell its value from
+// its error: a T that an error_code converts to implicitly (error_code
+// itself, result<U>, a class with an implicit constructor from a code), so
+// that `return ec;` would be ambiguous; and errc or a code enumeration, which
+// would always be taken as the error. A T with an explicit constructor from a
+// code is fine: `return ec;` is the error.
 //
 // Exception safety: an operation that throws leaves the result valid. When an
 // assignment, emplace or swap turns an error into a value and T's constructor
@@ -149,7 +160,8 @@ constexpr in_place_t in_place{};
 //   r.emplace(args...)                    destroys what it holds and constructs
 //                                         T from `args`; returns the new value.
 //                                         Only where T's construction from
-//                                         `args`, or T's move, cannot throw
+//                                         `args`, or T's move, cannot throw;
+//                                         noexcept where the construction is
 //   r.swap(other), swap(a, b)             trade contents
 //
 // Monadic operations, each on lvalues and rvalues (from an rvalue the value is
@@ -162,6 +174,14 @@ constexpr in_place_t in_place{};
 //   r.transform_error(f) r's value; or f(error), an error_code (or errc) that
 //                        becomes the error
 // The error is handed to f as error() gives it, an error_code by value.
+// or_else and transform_error copy the value into the result they return (or
+// move it, from an rvalue), so they exist only where T allows that: not on a
+// const result<std::unique_ptr<X>>, nor on an lvalue one. f may be a generic
+// lambda that works only with the kind of reference the call passes (from
+// C++14 on, where the return types of and_then and transform are deduced):
+//
+//   result<std::vector<int>> numbers = std::vector<int>{};
+//   numbers.transform([](auto& v) { v.push_back(1); return v.size(); });  // 1
 //
 // Comparisons (== and !=, in either order):
 //   two results    equal when both hold values that compare equal, or both
@@ -241,23 +261,27 @@ class result : private detail::result_move_assign<T>,
             typename std::enable_if<detail::all_of<detail::is_result_conversion<T, U, const U&>,
                                                    std::is_convertible<const U&, T>>::value,
                                     int>::type = 0>
-  result(const result<U>& other) : storage(detail::from_tag(), storage_of(other)) {}
+  constexpr result(const result<U>& other)
+      : result(conversion_tag(), built_aside(), storage_of(other)) {}
   template <typename U,
             typename std::enable_if<
                 detail::all_of<detail::is_result_conversion<T, U, const U&>,
                                detail::negation<std::is_convertible<const U&, T>>>::value,
                 int>::type = 0>
-  explicit result(const result<U>& other) : storage(detail::from_tag(), storage_of(other)) {}
+  constexpr explicit result(const result<U>& other)
+      : result(conversion_tag(), built_aside(), storage_of(other)) {}
   template <typename U,
             typename std::enable_if<detail::all_of<detail::is_result_conversion<T, U, U&&>,
                                                    std::is_convertible<U&&, T>>::value,
                                     int>::type = 0>
-  result(result<U>&& other) : storage(detail::from_tag(), storage_of(std::move(other))) {}
+  constexpr result(result<U>&& other)
+      : result(conversion_tag(), built_aside(), storage_of(static_cast<result<U>&&>(other))) {}
   template <typename U, typename std::enable_if<
                             detail::all_of<detail::is_result_conversion<T, U, U&&>,
                                            detail::negation<std::is_convertible<U&&, T>>>::value,
                             int>::type = 0>
-  explicit result(result<U>&& other) : storage(detail::from_tag(), storage_of(std::move(other))) {}
+  constexpr explicit result(result<U>&& other)
+      : result(conversion_tag(), built_aside(), storage_of(static_cast<result<U>&&>(other))) {}
 
   // The value `value`: assigned to the value there is, or constructed in
   // place of the error.
@@ -375,72 +399,99 @@ class result : private detail::result_move_assign<T>,
                              : this->stored_error();
   }
 
+  // The return types of and_then and transform are deduced from C++14 on:
+  // spelled out, the return type of every overload would call f's type with
+  // that overload's kind of reference during overload resolution, so a
+  // generic lambda that only works on a non-const value would fail the call
+  // through the const overloads it is never meant for.
   template <typename F>
-  detail::and_then_result_t<F, T&> and_then(F&& f) & {
+  VEKRA_SYSTEM_DEDUCED(detail::and_then_result_t<F, T&>)
+  and_then(F&& f) & {
     return and_then_of<T&>(*this, std::forward<F>(f));
   }
   template <typename F>
-  detail::and_then_result_t<F, const T&> and_then(F&& f) const& {
+  VEKRA_SYSTEM_DEDUCED(detail::and_then_result_t<F, const T&>)
+  and_then(F&& f) const& {
     return and_then_of<const T&>(*this, std::forward<F>(f));
   }
   template <typename F>
-  detail::and_then_result_t<F, T&&> and_then(F&& f) && {
+  VEKRA_SYSTEM_DEDUCED(detail::and_then_result_t<F, T&&>)
+  and_then(F&& f) && {
     return and_then_of<T&&>(*this, std::forward<F>(f));
   }
   template <typename F>
-  detail::and_then_result_t<F, const T&&> and_then(F&& f) const&& {
+  VEKRA_SYSTEM_DEDUCED(detail::and_then_result_t<F, const T&&>)
+  and_then(F&& f) const&& {
     return and_then_of<const T&&>(*this, std::forward<F>(f));
   }
 
   template <typename F>
-  detail::transform_result_t<F, T&> transform(F&& f) & {
+  VEKRA_SYSTEM_DEDUCED(detail::transform_result_t<F, T&>)
+  transform(F&& f) & {
     return transform_of<T&>(*this, std::forward<F>(f));
   }
   template <typename F>
-  detail::transform_result_t<F, const T&> transform(F&& f) const& {
+  VEKRA_SYSTEM_DEDUCED(detail::transform_result_t<F, const T&>)
+  transform(F&& f) const& {
     return transform_of<const T&>(*this, std::forward<F>(f));
   }
   template <typename F>
-  detail::transform_result_t<F, T&&> transform(F&& f) && {
+  VEKRA_SYSTEM_DEDUCED(detail::transform_result_t<F, T&&>)
+  transform(F&& f) && {
     return transform_of<T&&>(*this, std::forward<F>(f));
   }
   template <typename F>
-  detail::transform_result_t<F, const T&&> transform(F&& f) const&& {
+  VEKRA_SYSTEM_DEDUCED(detail::transform_result_t<F, const T&&>)
+  transform(F&& f) const&& {
     return transform_of<const T&&>(*this, std::forward<F>(f));
   }
 
-  template <typename F>
+  // or_else and transform_error copy (or move) the value into the result
+  // they return, so each overload exists only where T can be made from its
+  // kind of reference to the value: `const result<std::unique_ptr<X>>&` has
+  // neither. f is called with the error alone, the same call for every
+  // overload, so their return types name it: a call with an f that cannot
+  // take an error_code is no candidate at all.
+  template <typename F, typename Value = T&,
+            typename std::enable_if<std::is_constructible<T, Value>::value, int>::type = 0>
   detail::or_else_result_t<F> or_else(F&& f) & {
-    return or_else_of<T&>(*this, std::forward<F>(f));
+    return or_else_of<Value>(*this, std::forward<F>(f));
   }
-  template <typename F>
+  template <typename F, typename Value = const T&,
+            typename std::enable_if<std::is_constructible<T, Value>::value, int>::type = 0>
   detail::or_else_result_t<F> or_else(F&& f) const& {
-    return or_else_of<const T&>(*this, std::forward<F>(f));
+    return or_else_of<Value>(*this, std::forward<F>(f));
   }
-  template <typename F>
+  template <typename F, typename Value = T&&,
+            typename std::enable_if<std::is_constructible<T, Value>::value, int>::type = 0>
   detail::or_else_result_t<F> or_else(F&& f) && {
-    return or_else_of<T&&>(*this, std::forward<F>(f));
+    return or_else_of<Value>(*this, std::forward<F>(f));
   }
-  template <typename F>
+  template <typename F, typename Value = const T&&,
+            typename std::enable_if<std::is_constructible<T, Value>::value, int>::type = 0>
   detail::or_else_result_t<F> or_else(F&& f) const&& {
-    return or_else_of<const T&&>(*this, std::forward<F>(f));
+    return or_else_of<Value>(*this, std::forward<F>(f));
   }
 
-  template <typename F>
-  result transform_error(F&& f) & {
-    return transform_error_of<T&>(*this, std::forward<F>(f));
+  template <typename F, typename Value = T&,
+            typename std::enable_if<std::is_constructible<T, Value>::value, int>::type = 0>
+  detail::transform_error_result_t<F, result> transform_error(F&& f) & {
+    return transform_error_of<Value>(*this, std::forward<F>(f));
   }
-  template <typename F>
-  result transform_error(F&& f) const& {
-    return transform_error_of<const T&>(*this, std::forward<F>(f));
+  template <typename F, typename Value = const T&,
+            typename std::enable_if<std::is_constructible<T, Value>::value, int>::type = 0>
+  detail::transform_error_result_t<F, result> transform_error(F&& f) const& {
+    return transform_error_of<Value>(*this, std::forward<F>(f));
   }
-  template <typename F>
-  result transform_error(F&& f) && {
-    return transform_error_of<T&&>(*this, std::forward<F>(f));
+  template <typename F, typename Value = T&&,
+            typename std::enable_if<std::is_constructible<T, Value>::value, int>::type = 0>
+  detail::transform_error_result_t<F, result> transform_error(F&& f) && {
+    return transform_error_of<Value>(*this, std::forward<F>(f));
   }
-  template <typename F>
-  result transform_error(F&& f) const&& {
-    return transform_error_of<const T&&>(*this, std::forward<F>(f));
+  template <typename F, typename Value = const T&&,
+            typename std::enable_if<std::is_constructible<T, Value>::value, int>::type = 0>
+  detail::transform_error_result_t<F, result> transform_error(F&& f) const&& {
+    return transform_error_of<Value>(*this, std::forward<F>(f));
   }
 
   // Equal when both hold equal values or both the same error.
@@ -483,13 +534,31 @@ class result : private detail::result_move_assign<T>,
   constexpr result(detail::call_tag tag, F&& f, Args&&... args)
       : storage(tag, std::forward<F>(f), std::forward<Args>(args)...) {}
 
+  // The conversions from a result<U>, given its storage. The value is built
+  // in place, which constant evaluation allows from C++17 on (see the
+  // storage's from_tag constructor). Before, a T whose move is trivial is
+  // built aside and moved in, which it allows in every standard.
+  struct conversion_tag {};
+#if __cplusplus >= 201703L
+  typedef std::false_type built_aside;
+#else
+  typedef std::integral_constant<bool, std::is_trivially_move_constructible<T>::value> built_aside;
+#endif
+  template <typename Other>
+  constexpr result(conversion_tag, std::true_type, Other&& other)
+      : result(other.holds_value() ? result(in_place_t(), std::forward<Other>(other).payload_.value)
+                                   : result(other.stored_error())) {}
+  template <typename Other>
+  constexpr result(conversion_tag, std::false_type, Other&& other)
+      : storage(detail::from_tag(), std::forward<Other>(other)) {}
+
   template <typename U>
-  static const detail::result_base<U>& storage_of(const result<U>& other) noexcept {
+  static constexpr const detail::result_base<U>& storage_of(const result<U>& other) noexcept {
     return other;
   }
   template <typename U>
-  static detail::result_base<U>&& storage_of(result<U>&& other) noexcept {
-    return std::move(other);
+  static constexpr detail::result_base<U>&& storage_of(result<U>&& other) noexcept {
+    return static_cast<detail::result_base<U>&&>(other);
   }
 
   [[noreturn]] void throw_error() const { throw system_error(this->stored_error()); }
@@ -542,6 +611,8 @@ class result : private detail::result_move_assign<T>,
 // `value()` returns nothing and throws system_error(error()) on an error;
 // `error()` is error_code() (0 in the system category) on success, whatever
 // category the 0 code it was made from had. `emplace()` makes it a success.
+// `*r` does nothing and needs success, as `*r` of a result<T> needs a value,
+// so that generic code can write `*r` for any result.
 // error_or, swap and the comparisons with results and errors work as for
 // result<T>; so do the monadic operations, which call f with no argument
 // where result<T> passes the value (and_then's f returns a result<U>,
@@ -585,6 +656,11 @@ class result<void> : private detail::void_result_storage,
 
   constexpr bool has_value() const noexcept { return this->holds_value(); }
   constexpr explicit operator bool() const noexcept { return this->holds_value(); }
+  // Nothing, as `*r` for generic code written for any result<T>. There must
+  // be success.
+  VEKRA_SYSTEM_CONSTEXPR14 void operator*() const noexcept {
+    assert(this->holds_value() && "result has no value");
+  }
   void value() const {
     if (!this->holds_value()) throw system_error(this->stored_error());
   }
@@ -619,7 +695,7 @@ class result<void> : private detail::void_result_storage,
     return detail::invoke(std::forward<F>(f), this->stored_error());
   }
   template <typename F>
-  result transform_error(F&& f) const {
+  detail::transform_error_result_t<F, result> transform_error(F&& f) const {
     static_assert(detail::is_error_source<detail::invoke_result_t<F, error_code>>::value,
                   "transform_error's function must return an error_code or an errc");
     if (this->holds_value()) return result();
@@ -673,5 +749,6 @@ void assign_or_throw(error_code& ec, const result<T>& outcome, const std::string
 }  // namespace vekra
 
 #undef VEKRA_SYSTEM_CONSTEXPR14
+#undef VEKRA_SYSTEM_DEDUCED
 
 #endif  // VEKRA_SYSTEM_RESULT_HPP_

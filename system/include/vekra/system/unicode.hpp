@@ -42,7 +42,10 @@
 // released on every path, also when that allocation fails), and the only
 // exception is std::bad_alloc. The generic category's text is message()'s
 // string, converted in two more strings only where it is not ASCII; another
-// category allocates and throws what its message() does.
+// category allocates and throws what its message() does. A text is never cut
+// short: Windows converts at most INT_MAX units at once, and message_wide
+// throws std::length_error for a caller's text longer than that (over 2 GiB)
+// rather than return part of it.
 //
 // Thread safety: every function may run on any number of threads at once; no
 // state is shared. On Windows each call changes the thread's last-error value,
@@ -69,8 +72,10 @@
 #include "vekra/system/error_code.hpp"
 
 #if defined(_WIN32)
+#include <climits>
 #include <cstdarg>
 #include <cwchar>
+#include <stdexcept>
 
 // Exactly <windows.h>'s declarations (winbase.h, stringapiset.h): C functions
 // imported from kernel32.dll, __stdcall, with DWORD as unsigned long, UINT as
@@ -133,7 +138,9 @@ inline std::string message_utf8(const error_condition& condition,
 // message_wide(value, category [, language])
 //
 // Windows only: message_utf8's text in UTF-16, with the same arguments,
-// fallbacks and exceptions. Thread-safe.
+// fallbacks and exceptions, and one more: std::length_error when a
+// category's text is longer than the system converts at once (INT_MAX
+// bytes), where the text could only come back cut. Thread-safe.
 //
 // Example:
 //
@@ -230,10 +237,20 @@ String system_text(int value, language_id language, Make make) {
   return String(unknown_error_text, unknown_error_text + unknown_error_length);
 }
 
+// The system's conversions count in int. A longer text is refused before
+// the system sees it: cast, its length would wrap and come back as another,
+// shorter text.
+inline int conversion_length(std::size_t length) {
+  if (length > static_cast<std::size_t>(INT_MAX)) {
+    throw std::length_error("vekra::system: a text of more than INT_MAX units cannot be converted");
+  }
+  return static_cast<int>(length);
+}
+
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
 inline std::string utf8_from_utf16(const wchar_t* text, std::size_t length) {
   if (length == 0) return std::string();
-  const int units = static_cast<int>(length);
+  const int units = conversion_length(length);
   const int size =
       ::WideCharToMultiByte(utf8_code_page, 0, text, units, nullptr, 0, nullptr, nullptr);
   if (size <= 0) return std::string();
@@ -244,14 +261,18 @@ inline std::string utf8_from_utf16(const wchar_t* text, std::size_t length) {
 
 // Narrow text in `code_page` to UTF-16; a byte that does not decode becomes
 // U+FFFD.
-inline std::wstring utf16_from(unsigned int code_page, const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int bytes = static_cast<int>(text.size());
-  const int size = ::MultiByteToWideChar(code_page, 0, text.data(), bytes, nullptr, 0);
+inline std::wstring utf16_from(unsigned int code_page, const char* text, std::size_t length) {
+  if (length == 0) return std::wstring();
+  const int bytes = conversion_length(length);
+  const int size = ::MultiByteToWideChar(code_page, 0, text, bytes, nullptr, 0);
   if (size <= 0) return std::wstring();
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(code_page, 0, text.data(), bytes, &wide[0], size);
+  ::MultiByteToWideChar(code_page, 0, text, bytes, &wide[0], size);
   return wide;
+}
+
+inline std::wstring utf16_from(unsigned int code_page, const std::string& text) {
+  return utf16_from(code_page, text.data(), text.size());
 }
 
 inline bool is_ascii(const std::string& text) noexcept {

@@ -38,6 +38,7 @@
 #define VEKRA_SYSTEM_WINDOWS_CODES_HPP_
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 
 #include "vekra/system/error_code.hpp"
@@ -100,8 +101,9 @@ namespace system {
 // to the same condition: `from_hresult(to_hresult(ec))` has the default
 // condition `ec` has.
 //
-// Cheap: no allocation, no system call; a generic condition costs a short
-// search through the system category's mapping.
+// Cheap: no allocation, no system call. The first generic condition a module
+// converts asks the system category once for the condition of each canonical
+// Windows code; after that a conversion is a scan of 43 numbers.
 //
 // Example:
 //
@@ -231,10 +233,26 @@ inline std::int32_t hresult_of_generic_condition(int value) noexcept {
       10061,  // WSAECONNREFUSED            connection_refused
       10065,  // WSAEHOSTUNREACH            host_unreachable
   };
-  const error_condition wanted(value, generic_category());
-  const error_category& system = system_category();
-  for (const unsigned short code : canonical_windows_codes) {
-    if (system.default_error_condition(code) == wanted) return hresult_of_windows_code(code);
+  constexpr std::size_t count = sizeof canonical_windows_codes / sizeof canonical_windows_codes[0];
+  // The generic value each code maps onto (0 for none: no code here maps onto
+  // "no error"), asked once per module: the mapping never changes, and a
+  // search is then a scan of plain numbers rather than a call into the
+  // library per code.
+  struct generic_values {
+    int of_code[count];
+  };
+  static const generic_values generic = [] {
+    generic_values found{};
+    for (std::size_t i = 0; i < count; ++i) {
+      const error_condition condition =
+          system_category().default_error_condition(canonical_windows_codes[i]);
+      if (condition.category() == generic_category()) found.of_code[i] = condition.value();
+    }
+    return found;
+  }();
+  if (value == 0) return e_fail;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (generic.of_code[i] == value) return hresult_of_windows_code(canonical_windows_codes[i]);
   }
   return e_fail;
 }

@@ -217,6 +217,10 @@ template <typename F, typename... Value>
 using transform_result_t = result<typename std::remove_cv<invoke_result_t<F, Value...>>::type>;
 template <typename F>
 using or_else_result_t = remove_cvref_t<invoke_result_t<F, error_code>>;
+// Result, for an F that can be called with the error.
+template <typename F, typename Result>
+using transform_error_result_t =
+    typename std::conditional<true, Result, invoke_result_t<F, error_code>>::type;
 
 // Tags for the storage's constructors.
 struct value_tag {};  // the value, from constructor arguments
