@@ -3,9 +3,10 @@
 
 usage: report.py <results dir> <bench dir>
 
-The results dir holds what scripts/bench.sh wrote: <target>_system.json and
-<target>_atomic.json (Google Benchmark's JSON) for the targets host, mingw32 and
-mingw64, instr.txt (instructions per call, in hundredths) and machine.txt.
+The results dir holds what scripts/bench.sh wrote: <target>_system.json,
+<target>_atomic.json and <target>_result.json (Google Benchmark's JSON) for the
+targets host, mingw32 and mingw64, instr.txt (instructions per call, in
+hundredths) and machine.txt.
 Every ratio on the page is taken between medians of one program's run, in which
 the repetitions of all its benchmarks were interleaved.
 """
@@ -69,7 +70,7 @@ class Page:
         self.data = {}
         for target, _ in TARGETS:
             self.data[target] = {}
-            for index, prog in enumerate(("system", "atomic")):
+            for index, prog in enumerate(("system", "atomic", "result")):
                 self.data[target].update(
                     load(os.path.join(results, f"{target}_{prog}.json"), index))
         self.machine = {}
@@ -186,6 +187,8 @@ class Page:
             a = r.get("allocs")
             if a is None:
                 continue
+            if name.startswith("chain_throwing"):
+                continue  # a thrown exception is allocated
             limit = 1.0 if "message" in name else 0.0
             if a > limit + 1e-6:
                 bad.append(f"{name} {a:.3f}")
@@ -194,6 +197,75 @@ class Page:
         if bad:
             return "**missed**: " + ", ".join(bad)
         return "**met**: 0 on every other path; " + ", ".join(messages)
+
+    RATES = (0, 1, 50)
+
+    def chain_cell(self, target, mine, theirs, goal=None):
+        pairs = [(f"{rate} %", f"{mine}/{rate}", f"{theirs}/{rate}") for rate in self.RATES]
+        if goal is None:
+            return self.report_cell(target, pairs)
+        return self.cell(target, pairs, "<=", goal)
+
+    def monadic_cell(self, target):
+        parts = []
+        for kind in ("int", "string", "void"):
+            for mode, label in (("ok", "succeeding"), ("fail", "failing")):
+                a = self.instr.get((target, "chain", f"{kind}_monadic/{mode}"))
+                b = self.instr.get((target, "chain", f"{kind}_if/{mode}"))
+                if a is None or b is None:
+                    parts.append(f"{kind}, {label}: not counted")
+                    continue
+                per_step = (a - b) / 4
+                ok = per_step <= 2
+                parts.append(f"{kind}, {label}: {a:.1f} vs {b:.1f} ({per_step:+.2f}/step) "
+                             f"{'**met**' if ok else '**missed**'}")
+        return "<br>".join(parts)
+
+    def alternatives_cell(self, target):
+        parts = [self.report_cell(target, [
+            (f"out-parameter, {rate} %", f"chain_int_if/{rate}", f"chain_outparam/{rate}")
+            for rate in self.RATES])]
+        parts.append(self.report_cell(target, [
+            (f"exceptions, {rate} %", f"chain_int_if/{rate}", f"chain_throwing/{rate}")
+            for rate in self.RATES]))
+        thrown = self.ns(target, "chain_throwing/100")
+        if thrown:
+            parts.append(f"a throw and catch: {thrown:.0f} ns")
+        return "<br>".join(parts)
+
+    def chain_table(self):
+        forms = [("chain_int_if", "`result<int>`, by hand"),
+                 ("chain_int_monadic", "`result<int>`, `and_then`"),
+                 ("chain_expected_int_if", "`std::expected<int>`, by hand"),
+                 ("chain_expected_int_monadic", "`std::expected<int>`, `and_then`"),
+                 ("chain_string_if", "`result<std::string>`, by hand"),
+                 ("chain_string_monadic", "`result<std::string>`, `and_then`"),
+                 ("chain_expected_string_if", "`std::expected<std::string>`, by hand"),
+                 ("chain_expected_string_monadic", "`std::expected<std::string>`, `and_then`"),
+                 ("chain_void_if", "`result<void>`, by hand"),
+                 ("chain_void_monadic", "`result<void>`, `and_then`"),
+                 ("chain_expected_void_if", "`std::expected<void>`, by hand"),
+                 ("chain_expected_void_monadic", "`std::expected<void>`, `and_then`"),
+                 ("chain_outparam", "int + `error_code&`"),
+                 ("chain_throwing", "exceptions")]
+        head = [f"{label}: ns at {' / '.join(str(r) for r in self.RATES)} %; instructions "
+                "succeeding / failing" for _, label in TARGETS]
+        out = ["| chain | " + " | ".join(head) + " |", "|---|" + "---|" * len(TARGETS)]
+        for name, label in forms:
+            cells = []
+            for target, _ in TARGETS:
+                times = [self.ns(target, f"{name}/{rate}") for rate in self.RATES]
+                counts = [self.instr.get((target, "chain", f"{name[len('chain_'):]}/{mode}"))
+                          for mode in ("ok", "fail")]
+                if not any(times) and not any(counts):
+                    cells.append("—")
+                    continue
+                text = " / ".join("—" if x is None else f"{x:.2f}" for x in times)
+                if any(c is not None for c in counts):
+                    text += "; " + " / ".join("—" if c is None else f"{c:.1f}" for c in counts)
+                cells.append(text)
+            out.append(f"| {label} | " + " | ".join(cells) + " |")
+        return "\n".join(out)
 
     def summary(self):
         rows = [
@@ -241,6 +313,39 @@ class Page:
                  ("v = 5", "message_vekra/5", "message_format_message/5"),
                  ("no text", "message_vekra/707406378", "message_format_message/707406378")],
                  "<=", 1.1)),
+            ("`message_utf8(v, system_category())`", "FormatMessageW (allocating) + "
+             "WideCharToMultiByte into a std::string, by hand", "≤ 1.05×",
+             lambda t: "no FormatMessageW on the host" if t == "host" else self.cell(t, [
+                 ("v = 5", "message_utf8_vekra/5", "message_utf8_by_hand/5"),
+                 ("no text", "message_utf8_vekra/707406378",
+                  "message_utf8_by_hand/707406378")], "<=", 1.05)),
+            ("the same", "both calls into stack buffers, no allocation", "report",
+             lambda t: "no FormatMessageW on the host" if t == "host" else self.report_cell(t, [
+                 ("v = 5", "message_utf8_vekra/5", "message_utf8_stack_buffer/5"),
+                 ("no text", "message_utf8_vekra/707406378",
+                  "message_utf8_stack_buffer/707406378")])),
+            ("4-step chain of `result<void>`, tested by hand (0 %, 1 %, 50 % failing)",
+             "the same with `std::expected<void, std::error_code>`", "≤ 1.0×",
+             lambda t: self.chain_cell(t, "chain_void_if", "chain_expected_void_if", 1.0)),
+            ("4-step chain of `result<int>`, tested by hand", "`std::expected<int, "
+             "std::error_code>`", "≤ 1.0×",
+             lambda t: self.chain_cell(t, "chain_int_if", "chain_expected_int_if", 1.0)),
+            ("the same, joined with `and_then`", "`std::expected<int, std::error_code>` "
+             "tested by hand (GCC 12's has no `and_then`)", "≤ 1.0×",
+             lambda t: self.chain_cell(t, "chain_int_monadic", "chain_expected_int_if", 1.0)),
+            ("4-step chain of `result<std::string>`, tested by hand",
+             "`std::expected<std::string, std::error_code>`", "report",
+             lambda t: self.chain_cell(t, "chain_string_if", "chain_expected_string_if")),
+            ("`and_then` chain, instructions", "the same chain tested by hand, instructions",
+             "≤ +2 per step (host: callgrind; Windows: single-stepping)", self.monadic_cell),
+            ("passing a `result<int>` by value", "by `const&`", "≤ 1.5×",
+             lambda t: self.cell(t, [("", "pass_result_by_value", "pass_result_by_ref")], "<=",
+                                 1.5) + "<br>" + self.report_cell(t, [(
+                                     "std::expected by value / by `const&`",
+                                     "pass_expected_by_value", "pass_expected_by_ref")])),
+            ("the `result<int>` chain tested by hand", "int + `error_code&` out-parameter; "
+             "exceptions (success path at 0 %; /100: a throw and catch per call, in ns)",
+             "report", self.alternatives_cell),
             ("allocations per call (counted)", "—", "0; `message` ≤ 1",
              lambda t: self.alloc_cell() if t == "host" else "counted on the host only"),
         ]
@@ -451,6 +556,24 @@ before each of 4096 calls and counts the single-step traps taken inside the modu
 category until the call returns.
 
 {self.instr_table()}
+
+## `result<T>` against the other ways of failing
+
+`bench/chain/chain.cpp` (a shared library of its own, like the libraries under test) runs a
+four-step chain, parse → validate → lookup → format, each step a function the compiler may not
+inline and each able to fail, over 65536 inputs of which 0 %, 1 % or 50 % fail at a step picked at
+random. The forms differ only in how a step reports failure and how the chain passes it on:
+`result<T>` tested by hand after each step, the same steps joined with `and_then`,
+`std::expected<T, std::error_code>` from the same compiler's standard library (C++23; GCC 12's has
+no monadic operations), an `int` with an `error_code&` out-parameter that the caller declares per
+call, and exceptions. The strings are eight characters, held inline, so that no allocation hides
+what passing them on costs. Instructions per chain (the steps included) are counted as for
+`default_error_condition`: `instr_count chain <form> <ok|fail> <calls>` under callgrind on the host
+(toggled on `vekra_bench::chain_<form>*`), and by single-stepping on Windows, where every
+instruction outside the calling program counts until the call returns. On a shared machine the
+counts are the firmer figures.
+
+{self.chain_table()}
 
 ## Every benchmark
 

@@ -8,11 +8,16 @@
 //     against std::error_code and std::error_condition;
 //   * system_category().message(v), and on Windows the bare FormatMessageA and
 //     LocalFree that it wraps;
+//   * on Windows, message_utf8(v, system_category()) against the same text
+//     written by hand (FormatMessageW allocating, trimmed, WideCharToMultiByte
+//     into a std::string, LocalFree when there is a buffer) and against the
+//     least a caller can do (both calls into buffers on the stack);
 //   * the accessors and generic_category().message(v), for the allocation
 //     counts.
 //
 // Every single-threaded run reports "allocs_per_call" on the host.
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <string>
 #include <system_error>
@@ -22,6 +27,7 @@
 #include "mix.hpp"
 #include "ref.hpp"
 #include "vekra/system/error_code.hpp"
+#include "vekra/system/unicode.hpp"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -220,6 +226,75 @@ void message_format_message_string(benchmark::State& state) {
   }
 }
 BENCHMARK(message_format_message_string)->Arg(5)->Arg(no_text);
+
+void message_utf8_vekra(benchmark::State& state) {
+  const vs::error_category& system = vs::system_category();
+  const int value = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    std::string text = vs::message_utf8(value, system);
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+BENCHMARK(message_utf8_vekra)->Arg(5)->Arg(no_text);
+
+// The length of a text without its trailing line breaks and one full stop.
+int trimmed(const wchar_t* text, int length) {
+  while (length > 0 && (text[length - 1] == L'\n' || text[length - 1] == L'\r')) --length;
+  if (length > 0 && text[length - 1] == L'.') --length;
+  return length;
+}
+
+// What a careful caller writes for the same string: the system's buffer,
+// converted into the string, released only when there is one.
+std::string utf8_by_hand(DWORD value) {
+  wchar_t* buffer = nullptr;
+  const DWORD stored = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM,
+      nullptr, value, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  if (stored == 0) return std::string("Unknown error");
+  const int length = trimmed(buffer, static_cast<int>(stored));
+  const int size = WideCharToMultiByte(CP_UTF8, 0, buffer, length, nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, buffer, length, &text[0], size, nullptr, nullptr);
+  LocalFree(buffer);
+  return text;
+}
+
+void message_utf8_by_hand(benchmark::State& state) {
+  const DWORD value = static_cast<DWORD>(state.range(0));
+  if (utf8_by_hand(value) != vs::message_utf8(static_cast<int>(value), vs::system_category())) {
+    state.SkipWithError("the hand-written text differs from message_utf8's");
+    return;
+  }
+  for (auto _ : state) {
+    std::string text = utf8_by_hand(value);
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+BENCHMARK(message_utf8_by_hand)->Arg(5)->Arg(no_text);
+
+// Both calls into buffers on the stack: no allocation at all, and a text cut
+// at the buffers' sizes.
+void message_utf8_stack_buffer(benchmark::State& state) {
+  const DWORD value = static_cast<DWORD>(state.range(0));
+  for (auto _ : state) {
+    wchar_t wide[512];
+    char utf8[1536];
+    const DWORD stored =
+        FormatMessageW(FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM, nullptr, value,
+                       0, wide, sizeof wide / sizeof wide[0], nullptr);
+    int size = 0;
+    if (stored != 0) {
+      size = WideCharToMultiByte(CP_UTF8, 0, wide, trimmed(wide, static_cast<int>(stored)), utf8,
+                                 sizeof utf8, nullptr, nullptr);
+    } else {
+      std::memcpy(utf8, "Unknown error", size = 13);
+    }
+    benchmark::DoNotOptimize(size);
+    benchmark::DoNotOptimize(utf8);
+  }
+}
+BENCHMARK(message_utf8_stack_buffer)->Arg(5)->Arg(no_text);
 #endif
 
 }  // namespace

@@ -2,9 +2,9 @@
 # Builds the benchmarks for the host, 32-bit and 64-bit Windows against Google
 # Benchmark (fetched from Debian's source package and built for each target by
 # setup-benchmark.sh), runs them (natively, and the Windows programs under
-# Wine), counts default_error_condition's instructions (with callgrind on the
-# host, by single-stepping on Windows), and regenerates bench/RESULTS.md and
-# bench/throughput.png.
+# Wine), counts the instructions of default_error_condition and of the
+# result<T> chains (with callgrind on the host, by single-stepping on
+# Windows), and regenerates bench/RESULTS.md and bench/throughput.png.
 # Raw results go to build/bench-results/. Takes about ten minutes; run it on a
 # machine that is otherwise idle for figures worth comparing.
 #
@@ -39,7 +39,14 @@ flags=(--benchmark_repetitions="$repetitions" --benchmark_min_time="$min_time"
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
 host="$root/build/bench-host"
-for program in system atomic; do
+programs=(system atomic result)
+# The chains whose instructions are counted, each on inputs that succeed and
+# on inputs that fail at each step in turn; a form that a target's standard
+# library lacks (std::expected's) is skipped there.
+chain_forms=(int_if int_monadic string_if string_monadic void_if void_monadic
+             expected_int_if expected_string_if expected_void_if
+             expected_int_monadic expected_string_monadic expected_void_monadic outparam)
+for program in "${programs[@]}"; do
   echo "== host: bench_$program"
   "$host/bin/bench_$program" "${flags[@]}" --benchmark_out="$out/host_$program.json" \
     >"$out/host_$program.log" 2>&1
@@ -58,6 +65,19 @@ for who in vekra flat; do
     echo "host $who $part $(( (total[calls] - total[0]) * 100 / calls ))" >>"$out/instr.txt"
   done
 done
+for form in "${chain_forms[@]}"; do
+  for mode in ok fail; do
+    for n in 0 20000; do
+      total[$n]=
+      valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out" \
+        --toggle-collect="vekra_bench::chain_$form*" \
+        "$host/bin/instr_count" chain "$form" "$mode" "$n" >/dev/null 2>&1 || continue
+      total[$n]=$(awk '/^(summary|totals):/ { print $2; exit }' "$out/callgrind.out")
+    done
+    [ -n "${total[0]}" ] && [ -n "${total[20000]}" ] || continue
+    echo "host chain $form/$mode $(( (total[20000] - total[0]) * 100 / 20000 ))" >>"$out/instr.txt"
+  done
+done
 rm -f "$out/callgrind.out"
 
 for target in mingw32 mingw64; do
@@ -73,7 +93,15 @@ for target in mingw32 mingw64; do
       echo "$target $who $part $(awk -v x="$per_call" 'BEGIN { printf "%d", x * 100 + 0.5 }')" >>"$out/instr.txt"
     done
   done
-  for program in system atomic; do
+  for form in "${chain_forms[@]}"; do
+    for mode in ok fail; do
+      per_call=$("$build/wine-run" "$build/bin/instr_count.exe" chain "$form" "$mode" 2000 |
+                 sed -n 's/.*, \([0-9.]*\) instructions per call.*/\1/p' | tr -d '\r' || true)
+      [ -n "$per_call" ] || continue
+      echo "$target chain $form/$mode $(awk -v x="$per_call" 'BEGIN { printf "%d", x * 100 + 0.5 }')" >>"$out/instr.txt"
+    done
+  done
+  for program in "${programs[@]}"; do
     echo "== $target (Wine): bench_$program.exe"
     # Wine's drive Z: is the Unix root.
     json="$out/${target}_$program.json"

@@ -182,7 +182,7 @@ static_assert(*widened == 3 && !widened_failure.has_value() &&
               "converting constructors are constant expressions");
 static_assert(from_zero.has_value() && !*from_zero && from_three.has_value() && *from_three,
               "result<bool> takes the value, not whether there is one");
-#if defined(__cpp_lib_constexpr_dynamic_alloc)
+#if __cplusplus >= 201703L
 struct counted_copy {  // literal, but neither copies nor moves trivially
   constexpr counted_copy(int v) : copies(v) {}
   constexpr counted_copy(const counted_copy& other) : copies(other.copies + 1) {}

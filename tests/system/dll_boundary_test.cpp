@@ -1,7 +1,7 @@
 // The real vekra_system.dll at its edges: a std::bad_alloc raised while it
 // builds a message reaches the caller's catch, and LocalFree runs exactly once
-// per message on every path. The same for the Unicode texts, which the
-// header builds in this program.
+// per buffer on every path, and never after a call that made none. The same
+// for the Unicode texts, which the header builds in this program.
 //
 // Both are observed by rewriting import address table entries: the C++
 // runtime DLL's import of malloc (which its operator new calls), and the
@@ -133,10 +133,9 @@ TEST_F(DllBoundary, LocalFreeRunsOncePerMessage) {
   ASSERT_EQ(frees_.size(), 1u);
   EXPECT_NE(frees_[0], nullptr);
 
-  // No text: the null set before the call is what gets released.
+  // No text: no buffer, and no call to release one.
   EXPECT_EQ(system_category().message(0x7FFFFFF0), "Unknown error");
-  ASSERT_EQ(frees_.size(), 2u);
-  EXPECT_EQ(frees_[1], nullptr);
+  EXPECT_EQ(frees_.size(), 1u);
 }
 
 // As many allocations as one string of the result's length, and every
@@ -151,9 +150,9 @@ TEST_F(DllBoundary, UnicodeTextsMakeOneStringAndReleaseEveryBuffer) {
   } rows[] = {
       {ERROR_NOACCESS, default_language, {true}},
       {ERROR_NOACCESS, 0x0411 /* Japanese */, {true}},
-      {ERROR_NOACCESS, 0x7F7F /* no such language */, {false, true}},
-      {0x7FFFFFF0, default_language, {false}},
-      {0x7FFFFFF0, english_language, {false, false}},
+      {ERROR_NOACCESS, 0x7F7F /* no such language */, {true}},
+      {0x7FFFFFF0, default_language, {}},
+      {0x7FFFFFF0, english_language, {}},
   };
   for (const auto& row : rows) {
     const auto check = [&](auto text_of) {

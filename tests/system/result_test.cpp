@@ -294,8 +294,8 @@ struct alignas(64) cache_line {
 };
 static_assert(alignof(result<cache_line>) == 64 && sizeof(result<cache_line>) == 128,
               "the value keeps its alignment");
-static_assert(sizeof(result<char>) == sizeof(error_code) + alignof(error_code),
-              "the code, the flag and nothing for the empty bases");
+static_assert(sizeof(result<char>) == sizeof(error_code),
+              "the value over the code's number, the category and nothing for the empty bases");
 
 // Counts live objects; copies throw while `fail_copies` is set, moves while
 // `fail_moves` is.

@@ -25,7 +25,11 @@ std::uint32_t format_message(std::uint32_t flags, const void* source, std::uint3
                         static_cast<va_list*>(arguments));
 }
 
-void local_free(void* memory) noexcept { LocalFree(memory); }
+// A failed FormatMessageA leaves the buffer null, and LocalFree(nullptr),
+// which does nothing, still costs a call into kernel32 on the no-text path.
+void local_free(void* memory) noexcept {
+  if (memory != nullptr) LocalFree(memory);
+}
 
 }  // namespace platform
 }  // namespace system

@@ -32,8 +32,12 @@
 //       });
 //
 // A result holds its value inside itself (no allocation) and destroys it with
-// itself. It is a plain value: any number of threads may read one result at
-// once; writing needs the caller's own synchronisation, as for T.
+// itself. It is the value, then the error's category address, null for a
+// value: result<int> and result<void> are as large as an error_code, come back
+// in registers where the calling convention allows that size, and a success is
+// made and tested without a call into the library. It is a plain value: any
+// number of threads may read one result at once; writing needs the caller's
+// own synchronisation, as for T.
 //
 // Needs exceptions enabled (`value()` throws).
 
@@ -120,8 +124,8 @@ constexpr in_place_t in_place{};
 // assignment, constructor and destructor all are; so result<int> is trivially
 // copyable, and a literal type: `constexpr result<int> r = 5;` compiles, and
 // the constructors and the const observers are constexpr (the non-const ones
-// from C++14). The conversions from a result<U> are constant expressions where
-// T moves trivially, and for any literal T from C++20 on.
+// from C++14). The conversions from a result<U> are constant expressions for
+// any literal T from C++17 on, and before where T moves trivially.
 //
 // Rejected at compile time, because a result could not tell its value from
 // its error: a T that an error_code converts to implicitly (error_code
@@ -258,26 +262,26 @@ class result : private detail::result_move_assign<T>,
                                                    std::is_convertible<const U&, T>>::value,
                                     int>::type = 0>
   constexpr result(const result<U>& other)
-      : result(conversion_tag(), trivial_move(), storage_of(other)) {}
+      : result(conversion_tag(), built_aside(), storage_of(other)) {}
   template <typename U,
             typename std::enable_if<
                 detail::all_of<detail::is_result_conversion<T, U, const U&>,
                                detail::negation<std::is_convertible<const U&, T>>>::value,
                 int>::type = 0>
   constexpr explicit result(const result<U>& other)
-      : result(conversion_tag(), trivial_move(), storage_of(other)) {}
+      : result(conversion_tag(), built_aside(), storage_of(other)) {}
   template <typename U,
             typename std::enable_if<detail::all_of<detail::is_result_conversion<T, U, U&&>,
                                                    std::is_convertible<U&&, T>>::value,
                                     int>::type = 0>
   constexpr result(result<U>&& other)
-      : result(conversion_tag(), trivial_move(), storage_of(static_cast<result<U>&&>(other))) {}
+      : result(conversion_tag(), built_aside(), storage_of(static_cast<result<U>&&>(other))) {}
   template <typename U, typename std::enable_if<
                             detail::all_of<detail::is_result_conversion<T, U, U&&>,
                                            detail::negation<std::is_convertible<U&&, T>>>::value,
                             int>::type = 0>
   constexpr explicit result(result<U>&& other)
-      : result(conversion_tag(), trivial_move(), storage_of(static_cast<result<U>&&>(other))) {}
+      : result(conversion_tag(), built_aside(), storage_of(static_cast<result<U>&&>(other))) {}
 
   // The value `value`: assigned to the value there is, or constructed in
   // place of the error.
@@ -315,7 +319,7 @@ class result : private detail::result_move_assign<T>,
     this->emplace_value(
         std::integral_constant<bool, std::is_nothrow_constructible<T, Args&&...>::value>(),
         std::forward<Args>(args)...);
-    return this->value_;
+    return this->payload_.value;
   }
   template <typename U, typename... Args,
             typename std::enable_if<
@@ -326,7 +330,7 @@ class result : private detail::result_move_assign<T>,
         std::integral_constant<
             bool, std::is_nothrow_constructible<T, std::initializer_list<U>&, Args&&...>::value>(),
         list, std::forward<Args>(args)...);
-    return this->value_;
+    return this->payload_.value;
   }
 
   template <typename U = T, typename std::enable_if<detail::can_swap<U>::value, int>::type = 0>
@@ -338,15 +342,15 @@ class result : private detail::result_move_assign<T>,
     a.swap_with(b);
   }
 
-  constexpr bool has_value() const noexcept { return this->has_value_; }
-  constexpr explicit operator bool() const noexcept { return this->has_value_; }
+  constexpr bool has_value() const noexcept { return this->holds_value(); }
+  constexpr explicit operator bool() const noexcept { return this->holds_value(); }
 
   // The value. There must be one.
   VEKRA_SYSTEM_CONSTEXPR14 T& operator*() & noexcept {
-    return assert(this->has_value_ && "result has no value"), this->value_;
+    return assert(this->has_value() && "result has no value"), this->payload_.value;
   }
   constexpr const T& operator*() const& noexcept {
-    return assert(this->has_value_ && "result has no value"), this->value_;
+    return assert(this->has_value() && "result has no value"), this->payload_.value;
   }
   VEKRA_SYSTEM_CONSTEXPR14 T&& operator*() && noexcept { return static_cast<T&&>(**this); }
   constexpr const T&& operator*() const&& noexcept { return static_cast<const T&&>(**this); }
@@ -355,10 +359,10 @@ class result : private detail::result_move_assign<T>,
 
   // The value; throws system_error(error()) when there is none.
   VEKRA_SYSTEM_CONSTEXPR14 T& value() & {
-    return this->has_value_ ? this->value_ : (throw_error(), this->value_);
+    return this->has_value() ? this->payload_.value : (throw_error(), this->payload_.value);
   }
   constexpr const T& value() const& {
-    return this->has_value_ ? this->value_ : (throw_error(), this->value_);
+    return this->has_value() ? this->payload_.value : (throw_error(), this->payload_.value);
   }
   VEKRA_SYSTEM_CONSTEXPR14 T&& value() && { return static_cast<T&&>(value()); }
   constexpr const T&& value() const&& { return static_cast<const T&&>(value()); }
@@ -366,7 +370,7 @@ class result : private detail::result_move_assign<T>,
   // The error, or error_code() (0 in the system category) when there is a
   // value. Never a value-0 code when there is no value.
   constexpr error_code error() const noexcept {
-    return this->has_value_ ? error_code() : this->stored_error();
+    return this->has_value() ? error_code() : this->stored_error();
   }
 
   // A copy of the value (or, from an rvalue result, the value moved out), or
@@ -376,22 +380,23 @@ class result : private detail::result_move_assign<T>,
     static_assert(std::is_copy_constructible<T>::value && std::is_convertible<U&&, T>::value,
                   "value_or on an lvalue copies the value: T must be copyable, and the fallback "
                   "must convert to T");
-    return this->has_value_ ? this->value_ : static_cast<T>(std::forward<U>(fallback));
+    return this->has_value() ? this->payload_.value : static_cast<T>(std::forward<U>(fallback));
   }
   template <typename U>
   VEKRA_SYSTEM_CONSTEXPR14 T value_or(U&& fallback) && {
     static_assert(std::is_move_constructible<T>::value && std::is_convertible<U&&, T>::value,
                   "value_or on an rvalue moves the value: T must be movable, and the fallback "
                   "must convert to T");
-    return this->has_value_ ? std::move(this->value_) : static_cast<T>(std::forward<U>(fallback));
+    return this->has_value() ? std::move(this->payload_.value)
+                             : static_cast<T>(std::forward<U>(fallback));
   }
 
   // The error, or `fallback` as a code when there is a value.
   template <typename G = error_code,
             typename std::enable_if<detail::is_error_source<G>::value, int>::type = 0>
   error_code error_or(G&& fallback) const {
-    return this->has_value_ ? detail::to_error_code(std::forward<G>(fallback))
-                            : this->stored_error();
+    return this->has_value() ? detail::to_error_code(std::forward<G>(fallback))
+                             : this->stored_error();
   }
 
   // The return types of and_then and transform are deduced from C++14 on:
@@ -529,21 +534,23 @@ class result : private detail::result_move_assign<T>,
   constexpr result(detail::call_tag tag, F&& f, Args&&... args)
       : storage(tag, std::forward<F>(f), std::forward<Args>(args)...) {}
 
-  // The conversions from a result<U>, given its storage. A T whose move is
-  // trivial is built aside and moved in, which constant evaluation allows in
-  // every standard; any other T is built in place, which it allows from
-  // C++20 on.
+  // The conversions from a result<U>, given its storage. The value is built
+  // in place, which constant evaluation allows from C++17 on (see the
+  // storage's from_tag constructor). Before, a T whose move is trivial is
+  // built aside and moved in, which it allows in every standard.
   struct conversion_tag {};
-  typedef std::integral_constant<bool, std::is_trivially_move_constructible<T>::value> trivial_move;
+#if __cplusplus >= 201703L
+  typedef std::false_type built_aside;
+#else
+  typedef std::integral_constant<bool, std::is_trivially_move_constructible<T>::value> built_aside;
+#endif
   template <typename Other>
   constexpr result(conversion_tag, std::true_type, Other&& other)
-      : result(other.has_value_ ? result(in_place_t(), std::forward<Other>(other).value_)
-                                : result(other.stored_error())) {}
+      : result(other.holds_value() ? result(in_place_t(), std::forward<Other>(other).payload_.value)
+                                   : result(other.stored_error())) {}
   template <typename Other>
-  VEKRA_SYSTEM_CONSTEXPR20 result(conversion_tag, std::false_type, Other&& other)
-      : storage(detail::no_init_tag()) {
-    this->construct_from(std::forward<Other>(other));
-  }
+  constexpr result(conversion_tag, std::false_type, Other&& other)
+      : storage(detail::from_tag(), std::forward<Other>(other)) {}
 
   template <typename U>
   static constexpr const detail::result_base<U>& storage_of(const result<U>& other) noexcept {
@@ -561,14 +568,15 @@ class result : private detail::result_move_assign<T>,
   static detail::and_then_result_t<F, Value> and_then_of(Self& self, F&& f) {
     typedef detail::and_then_result_t<F, Value> next;
     static_assert(detail::is_result<next>::value, "and_then's function must return a result");
-    if (self.has_value_) return detail::invoke(std::forward<F>(f), static_cast<Value>(self.value_));
+    if (self.has_value())
+      return detail::invoke(std::forward<F>(f), static_cast<Value>(self.payload_.value));
     return next(self.stored_error());
   }
   template <typename Value, typename Self, typename F>
   static detail::transform_result_t<F, Value> transform_of(Self& self, F&& f) {
     typedef detail::transform_result_t<F, Value> next;
-    if (self.has_value_) {
-      return next(detail::call_tag(), std::forward<F>(f), static_cast<Value>(self.value_));
+    if (self.has_value()) {
+      return next(detail::call_tag(), std::forward<F>(f), static_cast<Value>(self.payload_.value));
     }
     return next(self.stored_error());
   }
@@ -577,7 +585,7 @@ class result : private detail::result_move_assign<T>,
     typedef detail::or_else_result_t<F> next;
     static_assert(detail::is_result_of<next, T>::value,
                   "or_else's function must return a result of the same value type");
-    if (self.has_value_) return next(in_place_t(), static_cast<Value>(self.value_));
+    if (self.has_value()) return next(in_place_t(), static_cast<Value>(self.payload_.value));
     return detail::invoke(std::forward<F>(f), self.error());
   }
   template <typename Value, typename Self, typename F>
@@ -585,7 +593,7 @@ class result : private detail::result_move_assign<T>,
     typedef detail::invoke_result_t<F, error_code> mapped;
     static_assert(detail::is_error_source<mapped>::value,
                   "transform_error's function must return an error_code or an errc");
-    if (self.has_value_) return result(in_place_t(), static_cast<Value>(self.value_));
+    if (self.has_value()) return result(in_place_t(), static_cast<Value>(self.payload_.value));
     return result(detail::invoke(std::forward<F>(f), self.error()));
   }
 };
@@ -620,7 +628,9 @@ class result : private detail::result_move_assign<T>,
 //   check_port(80).value();  // does not throw
 //   check_port(0).and_then(open_listener);  // open_listener is not called
 template <>
-class result<void> : private detail::error_comparisons<result<void>> {
+class result<void> : private detail::void_result_storage,
+                     private detail::error_comparisons<result<void>> {
+  typedef detail::void_result_storage storage;
   template <typename>
   friend class result;
 
@@ -630,73 +640,80 @@ class result<void> : private detail::error_comparisons<result<void>> {
   template <typename U>
   using rebind = result<U>;
 
-  result() noexcept {}
-  explicit result(in_place_t) noexcept {}
-  constexpr result(error_code code) noexcept : error_(code ? code : error_code()) {}
+  constexpr result() noexcept {}
+  constexpr explicit result(in_place_t) noexcept {}
+  constexpr result(error_code code) noexcept : storage(code) {}
   template <typename E, typename = typename std::enable_if<detail::is_error_enum<E>::value>::type>
   constexpr result(E e) : result(error_code(make_error_code(e))) {}
 
-  void emplace() noexcept { error_ = error_code(); }
-  void swap(result& other) noexcept { std::swap(error_, other.error_); }
+  void emplace() noexcept { *this = result(); }
+  void swap(result& other) noexcept {
+    const result held = *this;
+    *this = other;
+    other = held;
+  }
   friend void swap(result& a, result& b) noexcept { a.swap(b); }
 
-  constexpr bool has_value() const noexcept { return !error_; }
-  constexpr explicit operator bool() const noexcept { return !error_; }
+  constexpr bool has_value() const noexcept { return this->holds_value(); }
+  constexpr explicit operator bool() const noexcept { return this->holds_value(); }
   // Nothing, as `*r` for generic code written for any result<T>. There must
   // be success.
   VEKRA_SYSTEM_CONSTEXPR14 void operator*() const noexcept {
-    assert(!error_ && "result has no value");
+    assert(this->holds_value() && "result has no value");
   }
   void value() const {
-    if (error_) throw system_error(error_);
+    if (!this->holds_value()) throw system_error(this->stored_error());
   }
-  constexpr error_code error() const noexcept { return error_; }
+  constexpr error_code error() const noexcept {
+    return this->holds_value() ? error_code() : this->stored_error();
+  }
   template <typename G = error_code,
             typename std::enable_if<detail::is_error_source<G>::value, int>::type = 0>
   error_code error_or(G&& fallback) const {
-    return error_ ? error_ : detail::to_error_code(std::forward<G>(fallback));
+    return this->holds_value() ? detail::to_error_code(std::forward<G>(fallback))
+                               : this->stored_error();
   }
 
   template <typename F>
   detail::and_then_result_t<F> and_then(F&& f) const {
     typedef detail::and_then_result_t<F> next;
     static_assert(detail::is_result<next>::value, "and_then's function must return a result");
-    if (!error_) return detail::invoke(std::forward<F>(f));
-    return next(error_);
+    if (this->holds_value()) return detail::invoke(std::forward<F>(f));
+    return next(this->stored_error());
   }
   template <typename F>
   detail::transform_result_t<F> transform(F&& f) const {
     typedef detail::transform_result_t<F> next;
-    if (!error_) return next(detail::call_tag(), std::forward<F>(f));
-    return next(error_);
+    if (this->holds_value()) return next(detail::call_tag(), std::forward<F>(f));
+    return next(this->stored_error());
   }
   template <typename F>
   detail::or_else_result_t<F> or_else(F&& f) const {
     static_assert(detail::is_result_of<detail::or_else_result_t<F>, void>::value,
                   "or_else's function must return a result of the same value type");
-    if (!error_) return result();
-    return detail::invoke(std::forward<F>(f), error());
+    if (this->holds_value()) return result();
+    return detail::invoke(std::forward<F>(f), this->stored_error());
   }
   template <typename F>
   detail::transform_error_result_t<F, result> transform_error(F&& f) const {
     static_assert(detail::is_error_source<detail::invoke_result_t<F, error_code>>::value,
                   "transform_error's function must return an error_code or an errc");
-    if (!error_) return result();
-    return result(detail::invoke(std::forward<F>(f), error()));
+    if (this->holds_value()) return result();
+    return result(detail::invoke(std::forward<F>(f), this->stored_error()));
   }
 
   // Equal when both succeeded or both hold the same error.
-  friend bool operator==(const result& a, const result& b) noexcept { return a.error_ == b.error_; }
+  friend bool operator==(const result& a, const result& b) noexcept {
+    return a.category_ == b.category_ && a.error_value_ == b.error_value_;
+  }
   friend bool operator!=(const result& a, const result& b) noexcept { return !(a == b); }
 
  private:
   // Success, after calling f; for transform to void.
   template <typename F, typename... Args>
-  result(detail::call_tag, F&& f, Args&&... args) : error_() {
+  result(detail::call_tag, F&& f, Args&&... args) {
     detail::invoke(std::forward<F>(f), std::forward<Args>(args)...);
   }
-
-  error_code error_;
 };
 
 // assign_or_throw(ec, outcome, context)
@@ -733,6 +750,5 @@ void assign_or_throw(error_code& ec, const result<T>& outcome, const std::string
 
 #undef VEKRA_SYSTEM_CONSTEXPR14
 #undef VEKRA_SYSTEM_DEDUCED
-#undef VEKRA_SYSTEM_CONSTEXPR20
 
 #endif  // VEKRA_SYSTEM_RESULT_HPP_

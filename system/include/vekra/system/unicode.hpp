@@ -211,7 +211,10 @@ class system_buffer {
   system_buffer() noexcept : text(nullptr) {}
   system_buffer(const system_buffer&) = delete;
   system_buffer& operator=(const system_buffer&) = delete;
-  ~system_buffer() { ::LocalFree(text); }
+  // Null after a failed call: nothing to release, and no call to make.
+  ~system_buffer() {
+    if (text != nullptr) ::LocalFree(text);
+  }
 
   wchar_t* text;
 };

@@ -19,13 +19,6 @@
 #include "vekra/system/errc.hpp"
 #include "vekra/system/error_code.hpp"
 
-// Constant evaluation may construct an object in storage from C++20 on.
-#if defined(__cpp_lib_constexpr_dynamic_alloc)
-#define VEKRA_SYSTEM_CONSTEXPR20 constexpr
-#else
-#define VEKRA_SYSTEM_CONSTEXPR20
-#endif
-
 namespace vekra {
 namespace system {
 
@@ -230,10 +223,9 @@ using transform_error_result_t =
     typename std::conditional<true, Result, invoke_result_t<F, error_code>>::type;
 
 // Tags for the storage's constructors.
-struct value_tag {};    // the value, from constructor arguments
-struct call_tag {};     // the value, from what a function returns
-struct no_init_tag {};  // neither yet: the constructor's body builds one (until
-                        // then the flag says there is no value to destroy)
+struct value_tag {};  // the value, from constructor arguments
+struct call_tag {};   // the value, from what a function returns
+struct from_tag {};   // the value or the error of another storage
 
 // What T must be, checked before anything is built of it.
 template <typename T>
@@ -254,74 +246,168 @@ struct result_value_check {
                 "result<T> needs T's destructor not to throw");
 };
 
-// The value or the error in one piece of storage, with the flag that says
-// which. The union gives the storage T's alignment and the larger size of the
-// two. Without a destructor of its own when T has none, so that a result of a
-// trivially destructible T is one too (and can be a literal type).
+// A storage is built from another one's prvalue parts only where the
+// language guarantees that the prvalue is the object itself (C++17), which
+// is what lets a copy of a T with a non-trivial but constexpr copy run in
+// constant evaluation. Before, the copy is made in the constructor's body.
+#if __cplusplus >= 201703L
+#define VEKRA_SYSTEM_DETAIL_CONSTEXPR_COPY constexpr
+#else
+#define VEKRA_SYSTEM_DETAIL_CONSTEXPR_COPY
+#endif
+// A destructor that destroys the value is constexpr where destructors can
+// be (C++20).
+#if defined(__cpp_constexpr) && __cpp_constexpr >= 201907L
+#define VEKRA_SYSTEM_DETAIL_CONSTEXPR_DESTROY constexpr
+#else
+#define VEKRA_SYSTEM_DETAIL_CONSTEXPR_DESTROY
+#endif
+
+// The value, or the number of the error code: the same bytes, told apart by
+// the category beside them (see result_storage). Trivially destructible when
+// T is, so that such a result is trivially copyable and a literal type.
 template <typename T, bool = std::is_trivially_destructible<T>::value>
+union result_payload {
+  template <typename... Args>
+  constexpr explicit result_payload(value_tag, Args&&... args)
+      : value(std::forward<Args>(args)...) {}
+  template <typename F, typename... Args>
+  constexpr result_payload(call_tag, F&& f, Args&&... args)
+      : value(detail::invoke(std::forward<F>(f), std::forward<Args>(args)...)) {}
+  constexpr explicit result_payload(int error) noexcept : error_value(error) {}
+
+  T value;
+  int error_value;
+};
+template <typename T>
+union result_payload<T, false> {
+  template <typename... Args>
+  constexpr explicit result_payload(value_tag, Args&&... args)
+      : value(std::forward<Args>(args)...) {}
+  template <typename F, typename... Args>
+  constexpr result_payload(call_tag, F&& f, Args&&... args)
+      : value(detail::invoke(std::forward<F>(f), std::forward<Args>(args)...)) {}
+  constexpr explicit result_payload(int error) noexcept : error_value(error) {}
+  // The storage destroys the value when there is one.
+  VEKRA_SYSTEM_DETAIL_CONSTEXPR_DESTROY ~result_payload() {}
+
+  T value;
+  int error_value;
+};
+
+// The address of a code's category, which is never null: said to the
+// optimiser, which cannot see it through a pointer read from a code, so that
+// it knows a result made from a code holds no value (and does not warn that
+// the value a destructor would destroy may be uninitialised).
+constexpr const error_category* known_category(const error_category* category) noexcept {
+#if defined(__GNUC__)
+  return category != nullptr ? category : (__builtin_unreachable(), nullptr);
+#else
+  return category;
+#endif
+}
+constexpr const error_category* category_address(const error_code& code) noexcept {
+  return known_category(&code.category());
+}
+// The same for the number of an error a result holds, which is never 0 (a 0
+// code is no error): a result handed on from another, as and_then hands on
+// an error, then tests nothing again.
+constexpr int known_error_value(int value) noexcept {
+#if defined(__GNUC__)
+  return value != 0 ? value : (__builtin_unreachable(), 0);
+#else
+  return value;
+#endif
+}
+
+// The layout of every result<T>: the payload, then the error's category, a
+// null pointer when there is a value. A code's category is a reference, never
+// null, so the pointer is the flag, and result<int> is exactly as large as an
+// error_code: nothing in the library reads a result, so the layout is the
+// headers' own. A value is built and tested without calling into the library
+// for a category.
+template <typename T>
 struct result_storage : result_value_check<T> {
   template <typename... Args>
-  constexpr explicit result_storage(value_tag, Args&&... args)
-      : value_(std::forward<Args>(args)...), has_value_(true) {}
+  constexpr explicit result_storage(value_tag tag, Args&&... args)
+      : payload_(tag, std::forward<Args>(args)...), category_(nullptr) {}
   template <typename F, typename... Args>
-  constexpr result_storage(call_tag, F&& f, Args&&... args)
-      : value_(detail::invoke(std::forward<F>(f), std::forward<Args>(args)...)), has_value_(true) {}
+  constexpr result_storage(call_tag tag, F&& f, Args&&... args)
+      : payload_(tag, std::forward<F>(f), std::forward<Args>(args)...), category_(nullptr) {}
   constexpr explicit result_storage(error_code failure) noexcept
-      : error_(failure), has_value_(false) {}
-  VEKRA_SYSTEM_CONSTEXPR20 explicit result_storage(no_init_tag) noexcept : has_value_(false) {}
+      : payload_(failure.value()), category_(category_address(failure)) {}
 
-  union {
-    T value_;
-    error_code error_;
-  };
-  bool has_value_;
+  // From the storage of a result<T> or result<U>, an lvalue or an rvalue
+  // whose value is then moved.
+#if __cplusplus >= 201703L
+  template <typename Other>
+  constexpr result_storage(from_tag, Other&& other)
+      : payload_(payload_of(std::forward<Other>(other))), category_(other.category_) {}
+#else
+  template <typename Other>
+  result_storage(from_tag, Other&& other) : payload_(0), category_(other.category_) {
+    // If T's constructor throws, no storage was made and nothing is destroyed.
+    if (other.holds_value()) {
+      ::new (static_cast<void*>(std::addressof(payload_.value)))
+          T(std::forward<Other>(other).payload_.value);
+    } else {
+      payload_.error_value = other.payload_.error_value;
+    }
+  }
+#endif
+
+  constexpr bool holds_value() const noexcept { return category_ == nullptr; }
+
+  result_payload<T> payload_;
+  const error_category* category_;
+
+#if __cplusplus >= 201703L
+  // Either member, as a prvalue that becomes payload_ itself.
+  template <typename Other>
+  static constexpr result_payload<T> payload_of(Other&& other) {
+    return other.holds_value()
+               ? result_payload<T>(value_tag(), std::forward<Other>(other).payload_.value)
+               : result_payload<T>(other.payload_.error_value);
+  }
+#endif
 };
 
 // The same for a T with a destructor, which runs when the value is there.
+template <typename T, bool = std::is_trivially_destructible<T>::value>
+struct result_destroy : result_storage<T> {
+  using result_storage<T>::result_storage;
+};
 template <typename T>
-struct result_storage<T, false> : result_value_check<T> {
-  template <typename... Args>
-  constexpr explicit result_storage(value_tag, Args&&... args)
-      : value_(std::forward<Args>(args)...), has_value_(true) {}
-  template <typename F, typename... Args>
-  constexpr result_storage(call_tag, F&& f, Args&&... args)
-      : value_(detail::invoke(std::forward<F>(f), std::forward<Args>(args)...)), has_value_(true) {}
-  constexpr explicit result_storage(error_code failure) noexcept
-      : error_(failure), has_value_(false) {}
-  VEKRA_SYSTEM_CONSTEXPR20 explicit result_storage(no_init_tag) noexcept : has_value_(false) {}
-
-  // Trivial where the union's are, deleted where T's are not trivial: the
+struct result_destroy<T, false> : result_storage<T> {
+  using result_storage<T>::result_storage;
+  // Trivial where the payload's are, deleted where T's are not trivial: the
   // layers above write those.
-  result_storage(const result_storage&) = default;
-  result_storage(result_storage&&) = default;
-  result_storage& operator=(const result_storage&) = default;
-  result_storage& operator=(result_storage&&) = default;
-  ~result_storage() {
-    if (has_value_) value_.~T();
+  result_destroy(const result_destroy&) = default;
+  result_destroy(result_destroy&&) = default;
+  result_destroy& operator=(const result_destroy&) = default;
+  result_destroy& operator=(result_destroy&&) = default;
+  VEKRA_SYSTEM_DETAIL_CONSTEXPR_DESTROY ~result_destroy() {
+    if (this->holds_value()) this->payload_.value.~T();
   }
-
-  union {
-    T value_;
-    error_code error_;
-  };
-  bool has_value_;
 };
 
 // The state changes, written once for every T.
 template <typename T>
-struct result_base : result_storage<T> {
-  using result_storage<T>::result_storage;
+struct result_base : result_destroy<T> {
+  using result_destroy<T>::result_destroy;
 
   // The error; there must be one. Every read of it goes through here. GCC
-  // cannot always follow the flag that guards the read through the union (an
-  // empty T, which writes no byte of the storage, under AddressSanitizer is
-  // the usual case) and warns that the error may be uninitialised; the
+  // cannot always follow the category that guards the read through the union
+  // (an empty T, which writes no byte of the storage, under AddressSanitizer
+  // is the usual case) and warns that the error may be uninitialised; the
   // warning is silenced for this one read only, never for the caller's code.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-  constexpr error_code stored_error() const noexcept { return this->error_; }
+  constexpr error_code stored_error() const noexcept {
+    return error_code(known_error_value(this->payload_.error_value), *this->category_);
+  }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -329,37 +415,21 @@ struct result_base : result_storage<T> {
   // Both build over storage that holds nothing or the error, which needs no
   // destruction.
   template <typename... Args>
-  VEKRA_SYSTEM_CONSTEXPR20 void construct_value(Args&&... args) {
-#if defined(__cpp_lib_constexpr_dynamic_alloc)
-    std::construct_at(std::addressof(this->value_), std::forward<Args>(args)...);
-#else
-    ::new (static_cast<void*>(std::addressof(this->value_))) T(std::forward<Args>(args)...);
-#endif
-    this->has_value_ = true;
+  void construct_value(Args&&... args) {
+    ::new (static_cast<void*>(std::addressof(this->payload_.value))) T(std::forward<Args>(args)...);
+    this->category_ = nullptr;
   }
-  VEKRA_SYSTEM_CONSTEXPR20 void construct_error(error_code failure) noexcept {
-#if defined(__cpp_lib_constexpr_dynamic_alloc)
-    std::construct_at(std::addressof(this->error_), failure);
-#else
-    ::new (static_cast<void*>(std::addressof(this->error_))) error_code(failure);
-#endif
-    this->has_value_ = false;
+  void construct_error(error_code failure) noexcept {
+    ::new (static_cast<void*>(std::addressof(this->payload_.error_value))) int(failure.value());
+    this->category_ = category_address(failure);
   }
 
   // From another storage (of this T or another), an lvalue or an rvalue
   // whose value is then moved.
   template <typename Other>
-  VEKRA_SYSTEM_CONSTEXPR20 void construct_from(Other&& other) {
-    if (other.has_value_) {
-      construct_value(std::forward<Other>(other).value_);
-    } else {
-      construct_error(other.stored_error());
-    }
-  }
-  template <typename Other>
   void assign_from(Other&& other) {
-    if (other.has_value_) {
-      assign_value(std::forward<Other>(other).value_);
+    if (other.holds_value()) {
+      assign_value(std::forward<Other>(other).payload_.value);
     } else {
       assign_error(other.stored_error());
     }
@@ -367,8 +437,8 @@ struct result_base : result_storage<T> {
 
   template <typename U>
   void assign_value(U&& value) {
-    if (this->has_value_) {
-      this->value_ = std::forward<U>(value);
+    if (this->holds_value()) {
+      this->payload_.value = std::forward<U>(value);
     } else {
       replace_error(std::forward<U>(value));
     }
@@ -387,7 +457,7 @@ struct result_base : result_storage<T> {
   }
   // By value: `failure` may live inside the value destroyed here.
   void assign_error(error_code failure) noexcept {
-    if (this->has_value_) this->value_.~T();
+    if (this->holds_value()) this->payload_.value.~T();
     construct_error(failure);
   }
 
@@ -395,7 +465,7 @@ struct result_base : result_storage<T> {
   // one T that is moved in (see can_emplace).
   template <typename... Args>
   void emplace_value(std::true_type, Args&&... args) noexcept {
-    if (this->has_value_) this->value_.~T();
+    if (this->holds_value()) this->payload_.value.~T();
     construct_value(std::forward<Args>(args)...);
   }
   template <typename... Args>
@@ -405,14 +475,14 @@ struct result_base : result_storage<T> {
   }
 
   void swap_with(result_base& other) noexcept(is_nothrow_swap<T>::value) {
-    if (this->has_value_ && other.has_value_) {
+    if (this->holds_value() && other.holds_value()) {
       using std::swap;
-      swap(this->value_, other.value_);
-    } else if (!this->has_value_ && !other.has_value_) {
+      swap(this->payload_.value, other.payload_.value);
+    } else if (!this->holds_value() && !other.holds_value()) {
       const error_code failure = this->stored_error();
       construct_error(other.stored_error());
       other.construct_error(failure);
-    } else if (this->has_value_) {
+    } else if (this->holds_value()) {
       move_value_into(other);
     } else {
       other.move_value_into(*this);
@@ -425,10 +495,30 @@ struct result_base : result_storage<T> {
   // left it.
   void move_value_into(result_base& failed) noexcept(std::is_nothrow_move_constructible<T>::value) {
     const error_code failure = failed.stored_error();
-    failed.replace_error(std::move(this->value_));
-    this->value_.~T();
+    failed.replace_error(std::move(this->payload_.value));
+    this->payload_.value.~T();
     construct_error(failure);
   }
+};
+
+// result<void>'s layout, the same idea without a value: an error code's
+// value and category, with a null category (and the value 0) for success, so
+// that `return {};` is two stores and testing it reads one pointer, with no
+// call into the library for a category.
+struct void_result_storage {
+  constexpr void_result_storage() noexcept : error_value_(0), category_(nullptr) {}
+  // A code whose value is 0 is success, whatever its category.
+  constexpr explicit void_result_storage(error_code code) noexcept
+      : error_value_(code.value()), category_(code ? &code.category() : nullptr) {}
+
+  constexpr bool holds_value() const noexcept { return category_ == nullptr; }
+  // The error; there must be one.
+  constexpr error_code stored_error() const noexcept {
+    return error_code(known_error_value(error_value_), *category_);
+  }
+
+  int error_value_;
+  const error_category* category_;
 };
 
 // One layer per copy or move operation: the default, trivial where T's are,
@@ -441,10 +531,9 @@ struct result_copy : result_base<T> {
 template <typename T>
 struct result_copy<T, false> : result_base<T> {
   using result_base<T>::result_base;
-  result_copy(const result_copy& other) noexcept(std::is_nothrow_copy_constructible<T>::value)
-      : result_base<T>(no_init_tag()) {
-    this->construct_from(other);
-  }
+  VEKRA_SYSTEM_DETAIL_CONSTEXPR_COPY result_copy(const result_copy& other) noexcept(
+      std::is_nothrow_copy_constructible<T>::value)
+      : result_base<T>(from_tag(), static_cast<const result_base<T>&>(other)) {}
   result_copy(result_copy&&) = default;
   result_copy& operator=(const result_copy&) = default;
   result_copy& operator=(result_copy&&) = default;
@@ -458,10 +547,9 @@ template <typename T>
 struct result_move<T, false> : result_copy<T> {
   using result_copy<T>::result_copy;
   result_move(const result_move&) = default;
-  result_move(result_move&& other) noexcept(std::is_nothrow_move_constructible<T>::value)
-      : result_copy<T>(no_init_tag()) {
-    this->construct_from(std::move(other));
-  }
+  VEKRA_SYSTEM_DETAIL_CONSTEXPR_COPY result_move(result_move&& other) noexcept(
+      std::is_nothrow_move_constructible<T>::value)
+      : result_copy<T>(from_tag(), static_cast<result_base<T>&&>(other)) {}
   result_move& operator=(const result_move&) = default;
   result_move& operator=(result_move&&) = default;
 };
@@ -580,5 +668,8 @@ struct error_comparisons {
 }  // namespace detail
 }  // namespace system
 }  // namespace vekra
+
+#undef VEKRA_SYSTEM_DETAIL_CONSTEXPR_COPY
+#undef VEKRA_SYSTEM_DETAIL_CONSTEXPR_DESTROY
 
 #endif  // VEKRA_SYSTEM_DETAIL_RESULT_STORAGE_HPP_
