@@ -37,7 +37,9 @@ class flat_error_category final : public error_category {
   error_condition default_error_condition(int value) const noexcept override {
     const flat_table& t = g_table;
     std::uint32_t code = static_cast<std::uint32_t>(value);
-    if (value < 0 && ((code >> 16) & 0x1FFFu) == 7u) code &= 0xFFFFu;
+    // A FACILITY_WIN32 failure carrying code 0 stays itself: a failure never
+    // maps onto "no error".
+    if (value < 0 && ((code >> 16) & 0x1FFFu) == 7u && (code & 0xFFFFu) != 0) code &= 0xFFFFu;
     if (code < 65536u && t.value[code] != no_row) return error_condition(t.value[code], *t.generic);
     return error_condition(static_cast<int>(code), *t.system);
   }

@@ -335,7 +335,7 @@ def check_search_lists_each_value_once():
 def check_no_reading():
     """A value without a reading fails alone: the others still print, exit status 1."""
     arguments = ("eio", "65535", "0x7FFF0000")
-    why = "no reading (no Windows code with a name, text or portable condition, no HRESULT, no errno value)"
+    why = "no reading (no Windows code with a name, text or portable condition, no HRESULT, NTSTATUS, bugcheck code or errno value)"
     stderr = f"vekra-err: '65535': {why}\nvekra-err: '0x7FFF0000': {why}\n"
     expect_text(arguments, f"""eio: errno value 5 (0x00000005)
   names      EIO

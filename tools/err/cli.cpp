@@ -40,8 +40,8 @@ std::vector<std::string> words_of(const std::string& text) {
 }
 
 const char no_reading_why[] =
-    "no reading (no Windows code with a name, text or portable condition, no HRESULT, no errno "
-    "value)";
+    "no reading (no Windows code with a name, text or portable condition, no HRESULT, NTSTATUS, "
+    "bugcheck code or errno value)";
 
 // One code to read, and where it came from for a message.
 struct operand {
