@@ -263,6 +263,22 @@ struct result_value_check {
 #define VEKRA_SYSTEM_DETAIL_CONSTEXPR_DESTROY
 #endif
 
+// A member for the payload unions below, on 64-bit Windows only. There a
+// 16-byte result comes back through memory, and GCC treats a 16-byte
+// aggregate of scalars as one 128-bit integer: it reads the returned object
+// back as two 8-byte words, the first over the 4-byte value or error number
+// the callee has just stored, which the processor cannot forward from that
+// store (a stall of some ten cycles on every step of a chain). Three bytes
+// have no integer mode of their own, so with them in the union the aggregate
+// stays a block of memory and each member is read at its own width. They lie
+// within the union's first four bytes and are never written: the layout is
+// unchanged.
+#if defined(_WIN64) && defined(__GNUC__)
+#define VEKRA_SYSTEM_DETAIL_BLOCK_MEMBER unsigned char as_block_[3];
+#else
+#define VEKRA_SYSTEM_DETAIL_BLOCK_MEMBER
+#endif
+
 // The value, or the number of the error code: the same bytes, told apart by
 // the category beside them (see result_storage). Trivially destructible when
 // T is, so that such a result is trivially copyable and a literal type.
@@ -278,6 +294,7 @@ union result_payload {
 
   T value;
   int error_value;
+  VEKRA_SYSTEM_DETAIL_BLOCK_MEMBER
 };
 template <typename T>
 union result_payload<T, false> {
@@ -293,6 +310,7 @@ union result_payload<T, false> {
 
   T value;
   int error_value;
+  VEKRA_SYSTEM_DETAIL_BLOCK_MEMBER
 };
 
 // The address of a code's category, which is never null: said to the
@@ -502,11 +520,12 @@ struct result_base : result_destroy<T> {
 };
 
 // result<void>'s layout, the same idea without a value: an error code's
-// value and category, with a null category (and the value 0) for success, so
-// that `return {};` is two stores and testing it reads one pointer, with no
-// call into the library for a category.
+// value and category, with a null category for success. A success leaves the
+// number unset, as a result<T> leaves it for its value, so that `return {};`
+// is one store and testing it reads one pointer, with no call into the
+// library for a category.
 struct void_result_storage {
-  constexpr void_result_storage() noexcept : error_value_(0), category_(nullptr) {}
+  constexpr void_result_storage() noexcept : error_value_(), category_(nullptr) {}
   // A code whose value is 0 is success, whatever its category.
   constexpr explicit void_result_storage(error_code code) noexcept
       : error_value_(code.value()), category_(code ? &code.category() : nullptr) {}
@@ -514,10 +533,23 @@ struct void_result_storage {
   constexpr bool holds_value() const noexcept { return category_ == nullptr; }
   // The error; there must be one.
   constexpr error_code stored_error() const noexcept {
-    return error_code(known_error_value(error_value_), *category_);
+    return error_code(known_error_value(error_value_.value), *category_);
+  }
+  // Both succeeded, or both hold the same error.
+  constexpr bool same_outcome(const void_result_storage& other) const noexcept {
+    return category_ == other.category_ &&
+           (category_ == nullptr || error_value_.value == other.error_value_.value);
   }
 
-  int error_value_;
+  // The error's number, or nothing for success.
+  union error_number {
+    constexpr error_number() noexcept : none() {}
+    constexpr explicit error_number(int number) noexcept : value(number) {}
+    struct nothing {} none;
+    int value;
+    VEKRA_SYSTEM_DETAIL_BLOCK_MEMBER
+  };
+  error_number error_value_;
   const error_category* category_;
 };
 
@@ -671,5 +703,6 @@ struct error_comparisons {
 
 #undef VEKRA_SYSTEM_DETAIL_CONSTEXPR_COPY
 #undef VEKRA_SYSTEM_DETAIL_CONSTEXPR_DESTROY
+#undef VEKRA_SYSTEM_DETAIL_BLOCK_MEMBER
 
 #endif  // VEKRA_SYSTEM_DETAIL_RESULT_STORAGE_HPP_
