@@ -338,6 +338,17 @@ constexpr int known_error_value(int value) noexcept {
 #endif
 }
 
+// Whether a result holds its value, hinted as the usual case: GCC otherwise
+// guesses that a pointer it tests is not null, which here means an error,
+// and lays a chain of results out with every success a taken branch.
+constexpr bool holds_value_at(const error_category* category) noexcept {
+#if defined(__GNUC__)
+  return __builtin_expect(category == nullptr, 1);
+#else
+  return category == nullptr;
+#endif
+}
+
 // The layout of every result<T>: the payload, then the error's category, a
 // null pointer when there is a value. A code's category is a reference, never
 // null, so the pointer is the flag, and result<int> is exactly as large as an
@@ -374,7 +385,7 @@ struct result_storage : result_value_check<T> {
   }
 #endif
 
-  constexpr bool holds_value() const noexcept { return category_ == nullptr; }
+  constexpr bool holds_value() const noexcept { return holds_value_at(category_); }
 
   result_payload<T> payload_;
   const error_category* category_;
@@ -530,7 +541,7 @@ struct void_result_storage {
   constexpr explicit void_result_storage(error_code code) noexcept
       : error_value_(code.value()), category_(code ? &code.category() : nullptr) {}
 
-  constexpr bool holds_value() const noexcept { return category_ == nullptr; }
+  constexpr bool holds_value() const noexcept { return holds_value_at(category_); }
   // The error; there must be one.
   constexpr error_code stored_error() const noexcept {
     return error_code(known_error_value(error_value_.value), *category_);
