@@ -553,10 +553,11 @@ struct void_result_storage {
   }
 
   // The error's number, or nothing for success.
+  struct nothing {};
   union error_number {
     constexpr error_number() noexcept : none() {}
     constexpr explicit error_number(int number) noexcept : value(number) {}
-    struct nothing {} none;
+    nothing none;
     int value;
     VEKRA_SYSTEM_DETAIL_BLOCK_MEMBER
   };
