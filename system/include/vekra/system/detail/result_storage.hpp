@@ -10,6 +10,7 @@
 #ifndef VEKRA_SYSTEM_DETAIL_RESULT_STORAGE_HPP_
 #define VEKRA_SYSTEM_DETAIL_RESULT_STORAGE_HPP_
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
@@ -263,20 +264,25 @@ struct result_value_check {
 #define VEKRA_SYSTEM_DETAIL_CONSTEXPR_DESTROY
 #endif
 
-// A member for the payload unions below, on 64-bit Windows only. There a
-// 16-byte result comes back through memory, and GCC treats a 16-byte
-// aggregate of scalars as one 128-bit integer: it reads the returned object
-// back as two 8-byte words, the first over the 4-byte value or error number
-// the callee has just stored, which the processor cannot forward from that
-// store (a stall of some ten cycles on every step of a chain). Three bytes
-// have no integer mode of their own, so with them in the union the aggregate
-// stays a block of memory and each member is read at its own width. They lie
-// within the union's first four bytes and are never written: the layout is
-// unchanged.
+// On 64-bit Windows a 16-byte result comes back through memory, and GCC
+// treats a 16-byte aggregate of scalars as one 128-bit integer: it reads the
+// returned object back, and builds one to pass by value, as two 8-byte
+// words. A value or error number stored in 4 bytes (or fewer) just before
+// such a read cannot be forwarded from that store, which stalls the caller
+// for some ten cycles on every step of a chain. So there the first word is
+// written whole: the error's number is kept sign-extended in 8 bytes, and a
+// small trivially copyable value is written with the rest of its word, once
+// it is built (outside constant evaluation; from C++14, whose constexpr
+// constructors may have a body). Neither changes the layout: the pointer
+// after the word aligns it to 8 bytes anyway.
 #if defined(_WIN64) && defined(__GNUC__)
-#define VEKRA_SYSTEM_DETAIL_BLOCK_MEMBER unsigned char as_block_[3];
+#define VEKRA_SYSTEM_DETAIL_WHOLE_WORDS 1
+typedef long long error_number_type;
 #else
-#define VEKRA_SYSTEM_DETAIL_BLOCK_MEMBER
+typedef int error_number_type;
+#endif
+#if defined(VEKRA_SYSTEM_DETAIL_WHOLE_WORDS) && __cplusplus >= 201402L
+#define VEKRA_SYSTEM_DETAIL_WHOLE_VALUES 1
 #endif
 
 // The value, or the number of the error code: the same bytes, told apart by
@@ -293,8 +299,7 @@ union result_payload {
   constexpr explicit result_payload(int error) noexcept : error_value(error) {}
 
   T value;
-  int error_value;
-  VEKRA_SYSTEM_DETAIL_BLOCK_MEMBER
+  error_number_type error_value;
 };
 template <typename T>
 union result_payload<T, false> {
@@ -309,8 +314,7 @@ union result_payload<T, false> {
   VEKRA_SYSTEM_DETAIL_CONSTEXPR_DESTROY ~result_payload() {}
 
   T value;
-  int error_value;
-  VEKRA_SYSTEM_DETAIL_BLOCK_MEMBER
+  error_number_type error_value;
 };
 
 // The address of a code's category, which is never null: said to the
@@ -357,12 +361,25 @@ constexpr bool holds_value_at(const error_category* category) noexcept {
 // for a category.
 template <typename T>
 struct result_storage : result_value_check<T> {
+#if defined(VEKRA_SYSTEM_DETAIL_WHOLE_VALUES)
+  template <typename... Args>
+  constexpr explicit result_storage(value_tag tag, Args&&... args)
+      : payload_(tag, std::forward<Args>(args)...), category_(nullptr) {
+    if (!__builtin_is_constant_evaluated()) write_value_word(is_small_trivial());
+  }
+  template <typename F, typename... Args>
+  constexpr result_storage(call_tag tag, F&& f, Args&&... args)
+      : payload_(tag, std::forward<F>(f), std::forward<Args>(args)...), category_(nullptr) {
+    if (!__builtin_is_constant_evaluated()) write_value_word(is_small_trivial());
+  }
+#else
   template <typename... Args>
   constexpr explicit result_storage(value_tag tag, Args&&... args)
       : payload_(tag, std::forward<Args>(args)...), category_(nullptr) {}
   template <typename F, typename... Args>
   constexpr result_storage(call_tag tag, F&& f, Args&&... args)
       : payload_(tag, std::forward<F>(f), std::forward<Args>(args)...), category_(nullptr) {}
+#endif
   constexpr explicit result_storage(error_code failure) noexcept
       : payload_(failure.value()), category_(category_address(failure)) {}
 
@@ -390,13 +407,28 @@ struct result_storage : result_value_check<T> {
   result_payload<T> payload_;
   const error_category* category_;
 
+#if defined(VEKRA_SYSTEM_DETAIL_WHOLE_VALUES)
+  // A value smaller than the word, copied with the bytes after it in one
+  // store: a trivially copyable T is its bytes, and copying them in brings it
+  // back as it was.
+  typedef std::integral_constant<bool, std::is_trivially_copyable<T>::value &&
+                                           sizeof(T) < sizeof(error_number_type)>
+      is_small_trivial;
+  void write_value_word(std::false_type) noexcept {}
+  void write_value_word(std::true_type) noexcept {
+    error_number_type word = 0;
+    std::memcpy(&word, std::addressof(payload_.value), sizeof(T));
+    std::memcpy(static_cast<void*>(std::addressof(payload_)), &word, sizeof word);
+  }
+#endif
+
 #if __cplusplus >= 201703L
   // Either member, as a prvalue that becomes payload_ itself.
   template <typename Other>
   static constexpr result_payload<T> payload_of(Other&& other) {
     return other.holds_value()
                ? result_payload<T>(value_tag(), std::forward<Other>(other).payload_.value)
-               : result_payload<T>(other.payload_.error_value);
+               : result_payload<T>(static_cast<int>(other.payload_.error_value));
   }
 #endif
 };
@@ -435,7 +467,8 @@ struct result_base : result_destroy<T> {
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
   constexpr error_code stored_error() const noexcept {
-    return error_code(known_error_value(this->payload_.error_value), *this->category_);
+    return error_code(known_error_value(static_cast<int>(this->payload_.error_value)),
+                      *this->category_);
   }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
@@ -449,7 +482,8 @@ struct result_base : result_destroy<T> {
     this->category_ = nullptr;
   }
   void construct_error(error_code failure) noexcept {
-    ::new (static_cast<void*>(std::addressof(this->payload_.error_value))) int(failure.value());
+    ::new (static_cast<void*>(std::addressof(this->payload_.error_value)))
+        error_number_type(failure.value());
     this->category_ = category_address(failure);
   }
 
@@ -544,7 +578,7 @@ struct void_result_storage {
   constexpr bool holds_value() const noexcept { return holds_value_at(category_); }
   // The error; there must be one.
   constexpr error_code stored_error() const noexcept {
-    return error_code(known_error_value(error_value_.value), *category_);
+    return error_code(known_error_value(static_cast<int>(error_value_.value)), *category_);
   }
   // Both succeeded, or both hold the same error.
   constexpr bool same_outcome(const void_result_storage& other) const noexcept {
@@ -558,8 +592,14 @@ struct void_result_storage {
     constexpr error_number() noexcept : none() {}
     constexpr explicit error_number(int number) noexcept : value(number) {}
     nothing none;
-    int value;
-    VEKRA_SYSTEM_DETAIL_BLOCK_MEMBER
+    error_number_type value;
+#if defined(VEKRA_SYSTEM_DETAIL_WHOLE_WORDS)
+    // Three bytes, which no integer mode fits, so that GCC keeps this
+    // result a block of memory and reads a returned one member by member:
+    // a success writes the category alone, and testing it then reads that
+    // alone, one load where a 128-bit integer would be two.
+    unsigned char as_block[3];
+#endif
   };
   error_number error_value_;
   const error_category* category_;
@@ -715,6 +755,7 @@ struct error_comparisons {
 
 #undef VEKRA_SYSTEM_DETAIL_CONSTEXPR_COPY
 #undef VEKRA_SYSTEM_DETAIL_CONSTEXPR_DESTROY
-#undef VEKRA_SYSTEM_DETAIL_BLOCK_MEMBER
+#undef VEKRA_SYSTEM_DETAIL_WHOLE_WORDS
+#undef VEKRA_SYSTEM_DETAIL_WHOLE_VALUES
 
 #endif  // VEKRA_SYSTEM_DETAIL_RESULT_STORAGE_HPP_
