@@ -762,6 +762,11 @@ TEST(Result, Comparisons) {
   const result<void> ok, broken = io;
   EXPECT_TRUE(ok == result<void>() && ok != broken && broken == result<void>(io));
   EXPECT_TRUE(broken == io && broken == errc::io_error && ok != error_code() && ok != io);
+  // A success keeps no number, whatever it was made from or held before.
+  result<void> recovered = io;
+  recovered.emplace();
+  EXPECT_TRUE(recovered == ok && recovered == result<void>(error_code(0, caller)) &&
+              result<void>(in_place) == recovered);
 }
 
 }  // namespace

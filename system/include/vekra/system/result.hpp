@@ -703,9 +703,7 @@ class result<void> : private detail::void_result_storage,
   }
 
   // Equal when both succeeded or both hold the same error.
-  friend bool operator==(const result& a, const result& b) noexcept {
-    return a.category_ == b.category_ && a.error_value_ == b.error_value_;
-  }
+  friend bool operator==(const result& a, const result& b) noexcept { return a.same_outcome(b); }
   friend bool operator!=(const result& a, const result& b) noexcept { return !(a == b); }
 
  private:

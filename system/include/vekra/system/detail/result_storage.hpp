@@ -10,6 +10,7 @@
 #ifndef VEKRA_SYSTEM_DETAIL_RESULT_STORAGE_HPP_
 #define VEKRA_SYSTEM_DETAIL_RESULT_STORAGE_HPP_
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
@@ -263,6 +264,27 @@ struct result_value_check {
 #define VEKRA_SYSTEM_DETAIL_CONSTEXPR_DESTROY
 #endif
 
+// On 64-bit Windows a 16-byte result comes back through memory, and GCC
+// treats a 16-byte aggregate of scalars as one 128-bit integer: it reads the
+// returned object back, and builds one to pass by value, as two 8-byte
+// words. A value or error number stored in 4 bytes (or fewer) just before
+// such a read cannot be forwarded from that store, which stalls the caller
+// for some ten cycles on every step of a chain. So there the first word is
+// written whole: the error's number is kept sign-extended in 8 bytes, and a
+// small trivially copyable value is written with the rest of its word, once
+// it is built (outside constant evaluation; from C++14, whose constexpr
+// constructors may have a body). Neither changes the layout: the pointer
+// after the word aligns it to 8 bytes anyway.
+#if defined(_WIN64) && defined(__GNUC__)
+#define VEKRA_SYSTEM_DETAIL_WHOLE_WORDS 1
+typedef long long error_number_type;
+#else
+typedef int error_number_type;
+#endif
+#if defined(VEKRA_SYSTEM_DETAIL_WHOLE_WORDS) && __cplusplus >= 201402L
+#define VEKRA_SYSTEM_DETAIL_WHOLE_VALUES 1
+#endif
+
 // The value, or the number of the error code: the same bytes, told apart by
 // the category beside them (see result_storage). Trivially destructible when
 // T is, so that such a result is trivially copyable and a literal type.
@@ -277,7 +299,7 @@ union result_payload {
   constexpr explicit result_payload(int error) noexcept : error_value(error) {}
 
   T value;
-  int error_value;
+  error_number_type error_value;
 };
 template <typename T>
 union result_payload<T, false> {
@@ -292,7 +314,7 @@ union result_payload<T, false> {
   VEKRA_SYSTEM_DETAIL_CONSTEXPR_DESTROY ~result_payload() {}
 
   T value;
-  int error_value;
+  error_number_type error_value;
 };
 
 // The address of a code's category, which is never null: said to the
@@ -320,6 +342,17 @@ constexpr int known_error_value(int value) noexcept {
 #endif
 }
 
+// Whether a result holds its value, hinted as the usual case: GCC otherwise
+// guesses that a pointer it tests is not null, which here means an error,
+// and lays a chain of results out with every success a taken branch.
+constexpr bool holds_value_at(const error_category* category) noexcept {
+#if defined(__GNUC__)
+  return __builtin_expect(category == nullptr, 1);
+#else
+  return category == nullptr;
+#endif
+}
+
 // The layout of every result<T>: the payload, then the error's category, a
 // null pointer when there is a value. A code's category is a reference, never
 // null, so the pointer is the flag, and result<int> is exactly as large as an
@@ -328,12 +361,25 @@ constexpr int known_error_value(int value) noexcept {
 // for a category.
 template <typename T>
 struct result_storage : result_value_check<T> {
+#if defined(VEKRA_SYSTEM_DETAIL_WHOLE_VALUES)
+  template <typename... Args>
+  constexpr explicit result_storage(value_tag tag, Args&&... args)
+      : payload_(tag, std::forward<Args>(args)...), category_(nullptr) {
+    if (!__builtin_is_constant_evaluated()) write_value_word(is_small_trivial());
+  }
+  template <typename F, typename... Args>
+  constexpr result_storage(call_tag tag, F&& f, Args&&... args)
+      : payload_(tag, std::forward<F>(f), std::forward<Args>(args)...), category_(nullptr) {
+    if (!__builtin_is_constant_evaluated()) write_value_word(is_small_trivial());
+  }
+#else
   template <typename... Args>
   constexpr explicit result_storage(value_tag tag, Args&&... args)
       : payload_(tag, std::forward<Args>(args)...), category_(nullptr) {}
   template <typename F, typename... Args>
   constexpr result_storage(call_tag tag, F&& f, Args&&... args)
       : payload_(tag, std::forward<F>(f), std::forward<Args>(args)...), category_(nullptr) {}
+#endif
   constexpr explicit result_storage(error_code failure) noexcept
       : payload_(failure.value()), category_(category_address(failure)) {}
 
@@ -356,10 +402,25 @@ struct result_storage : result_value_check<T> {
   }
 #endif
 
-  constexpr bool holds_value() const noexcept { return category_ == nullptr; }
+  constexpr bool holds_value() const noexcept { return holds_value_at(category_); }
 
   result_payload<T> payload_;
   const error_category* category_;
+
+#if defined(VEKRA_SYSTEM_DETAIL_WHOLE_VALUES)
+  // A value smaller than the word, copied with the bytes after it in one
+  // store: a trivially copyable T is its bytes, and copying them in brings it
+  // back as it was.
+  typedef std::integral_constant<bool, std::is_trivially_copyable<T>::value &&
+                                           sizeof(T) < sizeof(error_number_type)>
+      is_small_trivial;
+  void write_value_word(std::false_type) noexcept {}
+  void write_value_word(std::true_type) noexcept {
+    error_number_type word = 0;
+    std::memcpy(&word, std::addressof(payload_.value), sizeof(T));
+    std::memcpy(static_cast<void*>(std::addressof(payload_)), &word, sizeof word);
+  }
+#endif
 
 #if __cplusplus >= 201703L
   // Either member, as a prvalue that becomes payload_ itself.
@@ -367,7 +428,7 @@ struct result_storage : result_value_check<T> {
   static constexpr result_payload<T> payload_of(Other&& other) {
     return other.holds_value()
                ? result_payload<T>(value_tag(), std::forward<Other>(other).payload_.value)
-               : result_payload<T>(other.payload_.error_value);
+               : result_payload<T>(static_cast<int>(other.payload_.error_value));
   }
 #endif
 };
@@ -406,7 +467,8 @@ struct result_base : result_destroy<T> {
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
   constexpr error_code stored_error() const noexcept {
-    return error_code(known_error_value(this->payload_.error_value), *this->category_);
+    return error_code(known_error_value(static_cast<int>(this->payload_.error_value)),
+                      *this->category_);
   }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
@@ -420,7 +482,8 @@ struct result_base : result_destroy<T> {
     this->category_ = nullptr;
   }
   void construct_error(error_code failure) noexcept {
-    ::new (static_cast<void*>(std::addressof(this->payload_.error_value))) int(failure.value());
+    ::new (static_cast<void*>(std::addressof(this->payload_.error_value)))
+        error_number_type(failure.value());
     this->category_ = category_address(failure);
   }
 
@@ -502,22 +565,43 @@ struct result_base : result_destroy<T> {
 };
 
 // result<void>'s layout, the same idea without a value: an error code's
-// value and category, with a null category (and the value 0) for success, so
-// that `return {};` is two stores and testing it reads one pointer, with no
-// call into the library for a category.
+// value and category, with a null category for success. A success leaves the
+// number unset, as a result<T> leaves it for its value, so that `return {};`
+// is one store and testing it reads one pointer, with no call into the
+// library for a category.
 struct void_result_storage {
-  constexpr void_result_storage() noexcept : error_value_(0), category_(nullptr) {}
+  constexpr void_result_storage() noexcept : error_value_(), category_(nullptr) {}
   // A code whose value is 0 is success, whatever its category.
   constexpr explicit void_result_storage(error_code code) noexcept
       : error_value_(code.value()), category_(code ? &code.category() : nullptr) {}
 
-  constexpr bool holds_value() const noexcept { return category_ == nullptr; }
+  constexpr bool holds_value() const noexcept { return holds_value_at(category_); }
   // The error; there must be one.
   constexpr error_code stored_error() const noexcept {
-    return error_code(known_error_value(error_value_), *category_);
+    return error_code(known_error_value(static_cast<int>(error_value_.value)), *category_);
+  }
+  // Both succeeded, or both hold the same error.
+  constexpr bool same_outcome(const void_result_storage& other) const noexcept {
+    return category_ == other.category_ &&
+           (category_ == nullptr || error_value_.value == other.error_value_.value);
   }
 
-  int error_value_;
+  // The error's number, or nothing for success.
+  struct nothing {};
+  union error_number {
+    constexpr error_number() noexcept : none() {}
+    constexpr explicit error_number(int number) noexcept : value(number) {}
+    nothing none;
+    error_number_type value;
+#if defined(VEKRA_SYSTEM_DETAIL_WHOLE_WORDS)
+    // Three bytes, which no integer mode fits, so that GCC keeps this
+    // result a block of memory and reads a returned one member by member:
+    // a success writes the category alone, and testing it then reads that
+    // alone, one load where a 128-bit integer would be two.
+    unsigned char as_block[3];
+#endif
+  };
+  error_number error_value_;
   const error_category* category_;
 };
 
@@ -671,5 +755,7 @@ struct error_comparisons {
 
 #undef VEKRA_SYSTEM_DETAIL_CONSTEXPR_COPY
 #undef VEKRA_SYSTEM_DETAIL_CONSTEXPR_DESTROY
+#undef VEKRA_SYSTEM_DETAIL_WHOLE_WORDS
+#undef VEKRA_SYSTEM_DETAIL_WHOLE_VALUES
 
 #endif  // VEKRA_SYSTEM_DETAIL_RESULT_STORAGE_HPP_
