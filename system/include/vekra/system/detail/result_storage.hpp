@@ -281,8 +281,15 @@ typedef long long error_number_type;
 #else
 typedef int error_number_type;
 #endif
+// The body of the constructors that build a value: empty where values are
+// written as they are (and in C++11, whose constexpr constructors must have
+// an empty body).
 #if defined(VEKRA_SYSTEM_DETAIL_WHOLE_WORDS) && __cplusplus >= 201402L
 #define VEKRA_SYSTEM_DETAIL_WHOLE_VALUES 1
+#define VEKRA_SYSTEM_DETAIL_WRITE_VALUE_WORD \
+  if (!__builtin_is_constant_evaluated()) write_value_word(is_small_trivial());
+#else
+#define VEKRA_SYSTEM_DETAIL_WRITE_VALUE_WORD
 #endif
 
 // The value, or the number of the error code: the same bytes, told apart by
@@ -361,25 +368,16 @@ constexpr bool holds_value_at(const error_category* category) noexcept {
 // for a category.
 template <typename T>
 struct result_storage : result_value_check<T> {
-#if defined(VEKRA_SYSTEM_DETAIL_WHOLE_VALUES)
   template <typename... Args>
   constexpr explicit result_storage(value_tag tag, Args&&... args)
       : payload_(tag, std::forward<Args>(args)...), category_(nullptr) {
-    if (!__builtin_is_constant_evaluated()) write_value_word(is_small_trivial());
+    VEKRA_SYSTEM_DETAIL_WRITE_VALUE_WORD
   }
   template <typename F, typename... Args>
   constexpr result_storage(call_tag tag, F&& f, Args&&... args)
       : payload_(tag, std::forward<F>(f), std::forward<Args>(args)...), category_(nullptr) {
-    if (!__builtin_is_constant_evaluated()) write_value_word(is_small_trivial());
+    VEKRA_SYSTEM_DETAIL_WRITE_VALUE_WORD
   }
-#else
-  template <typename... Args>
-  constexpr explicit result_storage(value_tag tag, Args&&... args)
-      : payload_(tag, std::forward<Args>(args)...), category_(nullptr) {}
-  template <typename F, typename... Args>
-  constexpr result_storage(call_tag tag, F&& f, Args&&... args)
-      : payload_(tag, std::forward<F>(f), std::forward<Args>(args)...), category_(nullptr) {}
-#endif
   constexpr explicit result_storage(error_code failure) noexcept
       : payload_(failure.value()), category_(category_address(failure)) {}
 
@@ -757,5 +755,6 @@ struct error_comparisons {
 #undef VEKRA_SYSTEM_DETAIL_CONSTEXPR_DESTROY
 #undef VEKRA_SYSTEM_DETAIL_WHOLE_WORDS
 #undef VEKRA_SYSTEM_DETAIL_WHOLE_VALUES
+#undef VEKRA_SYSTEM_DETAIL_WRITE_VALUE_WORD
 
 #endif  // VEKRA_SYSTEM_DETAIL_RESULT_STORAGE_HPP_
