@@ -8,7 +8,9 @@ The results dir holds what scripts/bench.sh wrote: <target>_system.json,
 targets host, mingw32 and mingw64, instr.txt (instructions per call, in
 hundredths) and machine.txt.
 Every ratio on the page is taken between medians of one program's run, in which
-the repetitions of all its benchmarks were interleaved.
+the repetitions of all its benchmarks were interleaved, except where the program
+also timed the two in alternation (paired_<a>_vs_<b>): then the summary takes
+that benchmark's "ratio" counter, and shows the ratio of medians beside it.
 """
 
 import json
@@ -54,6 +56,7 @@ def load(path, program=0):
             "rate": b.get("items_per_second"),
             "cv": sd / mean if mean else 0.0,
             "allocs": b.get("allocs_per_call"),
+            "paired": b.get("ratio"),
             "reps": b.get("repetitions"),
             "order": (program, b.get("family_index", 0), b.get("per_family_instance_index", 0)),
         }
@@ -105,6 +108,17 @@ class Page:
         x, y = self.ns(target, a), self.ns(target, b)
         return x / y if x and y else None
 
+    @staticmethod
+    def paired_name(a, b):
+        """paired_<a>_vs_<b>/<arg> for a = <a>/<arg> and b = <b>/<arg>."""
+        base_a, _, arg = a.partition("/")
+        base_b = b.partition("/")[0]
+        return f"paired_{base_a}_vs_{base_b}" + (f"/{arg}" if arg else "")
+
+    def paired(self, target, a, b):
+        r = self.data[target].get(self.paired_name(a, b))
+        return r.get("paired") if r else None
+
     # -- the summary --------------------------------------------------------------
 
     @staticmethod
@@ -124,9 +138,13 @@ class Page:
         parts = []
         for label, a, b in pairs:
             r = self.ratio(target, a, b)
+            paired = self.paired(target, a, b)
             if r is not None and invert:
                 r = 1 / r
-            text = self.verdict(r, op, goal)
+            if paired is not None:
+                text = f"{self.verdict(paired, op, goal)} (medians: {fmt_ratio(r)})"
+            else:
+                text = self.verdict(r, op, goal)
             parts.append(f"{label}: {text}" if label else text)
         return "<br>".join(parts)
 
@@ -363,7 +381,8 @@ class Page:
         for target, _ in TARGETS:
             for n, r in self.data[target].items():
                 order.setdefault(n, r.get("order", (9, 0, 0)))
-        names = sorted(order, key=lambda n: (order[n], n))
+        names = sorted((n for n in order if not n.startswith("paired_")),
+                       key=lambda n: (order[n], n))
         out = ["| benchmark | " + " | ".join(f"{label}: median ns (cv)" for _, label in TARGETS) +
                " | allocs/call (host) |", "|---|" + "---|" * (len(TARGETS) + 1)]
         for n in names:
@@ -380,6 +399,26 @@ class Page:
             allocs = host.get("allocs")
             cells.append("" if allocs is None else f"{allocs:.3f}")
             out.append(f"| `{n}` | " + " | ".join(cells) + " |")
+        return "\n".join(out)
+
+    def paired_table(self):
+        names = sorted({n for t, _ in TARGETS for n in self.data[t] if n.startswith("paired_")},
+                       key=lambda n: self.data["host"].get(n, {}).get("order", (9, 0, 0)))
+        out = ["| a / b | " + " | ".join(f"{label}: paired / medians" for _, label in TARGETS) +
+               " |", "|---|" + "---|" * len(TARGETS)]
+        for n in names:
+            a, _, b = n[len("paired_"):].partition("_vs_")
+            b, _, arg = b.partition("/")
+            suffix = f"/{arg}" if arg else ""
+            cells = []
+            for target, _ in TARGETS:
+                r = self.data[target].get(n)
+                if not r or r.get("paired") is None:
+                    cells.append("")
+                    continue
+                cells.append(f"{r['paired']:.3f} / "
+                             f"{fmt_ratio(self.ratio(target, a + suffix, b + suffix))}")
+            out.append(f"| `{a}{suffix}` / `{b}{suffix}` | " + " | ".join(cells) + " |")
         return "\n".join(out)
 
     def scaling_table(self):
@@ -574,6 +613,22 @@ instruction outside the calling program counts until the call returns. On a shar
 counts are the firmer figures.
 
 {self.chain_table()}
+
+### Paired timing
+
+On this machine the repetitions of one benchmark spread by 10–20 % under Wine (the cv column
+below), because whatever else runs comes and goes between them, so a ratio of two medians moves
+by several hundredths from run to run. The summary's goals on the chains and on passing by value
+are therefore judged on `paired_<a>_vs_<b>` benchmarks of the same program: they time 1024 calls
+of *a*, then the same 1024 inputs through *b*, with the time-stamp counter, thousands of times in
+turn, and every other pair in the opposite order. The two blocks of a pair lie microseconds apart
+and see the same load, and the median drops the pairs that a burst split. The figure is the
+geometric mean of the median ratio of the pairs that ran *a* first and of those that ran *b*
+first, which cancels what going first or second does to a block; the table gives its median over
+the repetitions, beside the ratio of the two forms' own medians. The first row is a control, one
+form against itself.
+
+{self.paired_table()}
 
 ## Every benchmark
 
