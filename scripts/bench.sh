@@ -5,7 +5,7 @@
 # Wine), counts the instructions of default_error_condition and of the
 # result<T> chains (with callgrind on the host, by single-stepping on
 # Windows), and regenerates bench/RESULTS.md and bench/throughput.png.
-# Raw results go to build/bench-results/. Takes about ten minutes; run it on a
+# Raw results go to build/bench-results/. Takes about twenty minutes; run it on a
 # machine that is otherwise idle for figures worth comparing.
 #
 #   VEKRA_BENCH_REPETITIONS  repetitions of every benchmark (default 15)
