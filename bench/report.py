@@ -139,8 +139,9 @@ class Page:
         for label, a, b in pairs:
             r = self.ratio(target, a, b)
             paired = self.paired(target, a, b)
-            if r is not None and invert:
-                r = 1 / r
+            if invert:
+                r = 1 / r if r is not None else None
+                paired = 1 / paired if paired is not None else None
             if paired is not None:
                 text = f"{self.verdict(paired, op, goal)} (medians: {fmt_ratio(r)})"
             else:

@@ -33,7 +33,8 @@ def register_width(name):
         return {"d": 4, "w": 2, "b": 1}.get(name[-1], 8) if name[1:2].isdigit() else 8
     if name.startswith("e"):
         return 4
-    return 1 if name.endswith(("l", "h")) and len(name) == 2 else 2
+    # al ... dl, ah ... dh, sil, dil, bpl, spl; the rest (ax, si, ...) are 16-bit.
+    return 1 if name.endswith(("l", "h")) else 2
 
 
 functions = {}
