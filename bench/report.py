@@ -119,6 +119,23 @@ class Page:
         r = self.data[target].get(self.paired_name(a, b))
         return r.get("paired") if r else None
 
+    # The same machine code at two addresses, paired: how far from 1 the place
+    # of a function alone moves a paired ratio, at each failure rate.
+    PLACEMENT_CONTROL = "chain_expected_void_if", "chain_expected_void_if_copy"
+
+    def placement_stray(self, target, arg):
+        a, b = self.PLACEMENT_CONTROL
+        control = self.paired(target, f"{a}/{arg}", f"{b}/{arg}")
+        return None if control is None else abs(control - 1)
+
+    def placement_note(self, target, a, paired, goal):
+        """For a missed goal no further off than placement moves the control."""
+        arg = a.partition("/")[2]
+        stray = self.placement_stray(target, arg) if arg else None
+        if stray is None or paired <= goal or paired - goal > stray:
+            return ""
+        return f"; within what placement moves (±{stray:.3f})"
+
     # -- the summary --------------------------------------------------------------
 
     @staticmethod
@@ -144,6 +161,7 @@ class Page:
                 paired = 1 / paired if paired is not None else None
             if paired is not None:
                 text = f"{self.verdict(paired, op, goal)} (medians: {fmt_ratio(r)})"
+                text += self.placement_note(target, a, paired, goal)
             else:
                 text = self.verdict(r, op, goal)
             parts.append(f"{label}: {text}" if label else text)
@@ -626,8 +644,11 @@ turn, and every other pair in the opposite order. The two blocks of a pair lie m
 and see the same load, and the median drops the pairs that a burst split. The figure is the
 geometric mean of the median ratio of the pairs that ran *a* first and of those that ran *b*
 first, which cancels what going first or second does to a block; the table gives its median over
-the repetitions, beside the ratio of the two forms' own medians. The first row is a control, one
-form against itself.
+the repetitions, beside the ratio of the two forms' own medians. Two rows are controls: one form
+against itself, which shows how finely the harness tells two forms apart, and `std::expected`'s
+void chain against the same machine code compiled a second time at another address, which shows
+what the place of a function alone does to its time. A missed goal in the summary that is no
+further off than this second control says so.
 
 {self.paired_table()}
 

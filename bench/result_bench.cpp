@@ -18,9 +18,6 @@
 //   paired_<a>_vs_<b>[/<percent>]  two of the above timed in alternation, in
 //                                  blocks of 1024 calls; the counter "ratio"
 //                                  is their time ratio a / b (see run_paired)
-#include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -35,6 +32,7 @@ namespace {
 
 namespace vs = vekra::system;
 using vekra_bench::chain_input;
+using vekra_bench::run_paired;
 
 constexpr std::size_t input_count = 65536;
 
@@ -162,85 +160,37 @@ void pass_expected_by_ref(benchmark::State& state) {
 BENCHMARK(pass_expected_by_ref);
 #endif
 
-// Two forms of the same work, timed in alternation. On a shared machine the
-// time a repetition takes moves by 10-20 % with what else runs, and apart
-// repetitions catch different bursts; blocks of a few microseconds side by
-// side see the same ones, so the ratio of a pair of blocks keeps little of
-// them, and the median over thousands of pairs drops the pairs a burst split.
-// Both blocks of a pair run the same inputs, and every other pair runs the
-// forms in the other order, so that neither is always the one to go first.
-constexpr std::size_t paired_block = 1024;
-
-// A fine-grained clock that is cheap to read: the time-stamp counter, which
-// runs at a constant rate, on x86; the steady clock elsewhere.
-inline std::uint64_t ticks() noexcept {
-#if defined(__i386__) || defined(__x86_64__)
-  return __builtin_ia32_rdtsc();
-#else
-  return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-#endif
-}
-
-template <typename Work>
-std::uint64_t time_block(const Work& work, const int* data, std::size_t start) {
-  const std::uint64_t begin = ticks();
-  for (std::size_t k = 0; k < paired_block; ++k) {
-    benchmark::DoNotOptimize(work(data[(start + k) & (input_count - 1)]));
-  }
-  return ticks() - begin;
-}
-
-double median(std::vector<double>& values) {
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-  return values[values.size() / 2];
-}
-
-template <typename A, typename B>
-void run_paired(benchmark::State& state, std::int64_t percent, A a, B b) {
-  const int* const data = inputs(percent).data();
-  // The ratios of the pairs that ran a first, and of those that ran b first.
-  std::vector<double> ratios[2];
-  std::size_t start = 0;
-  bool b_first = false;
-  for (auto _ : state) {
-    std::uint64_t ta, tb;
-    if (b_first) {
-      tb = time_block(b, data, start);
-      ta = time_block(a, data, start);
-    } else {
-      ta = time_block(a, data, start);
-      tb = time_block(b, data, start);
-    }
-    ratios[b_first].push_back(static_cast<double>(ta) / static_cast<double>(tb ? tb : 1));
-    b_first = !b_first;
-    start += paired_block;
-  }
-  if (ratios[1].empty()) return;
-  // Whatever going first or second does to a block is a factor on one median
-  // and its inverse on the other, which their geometric mean cancels.
-  state.counters["ratio"] = std::sqrt(median(ratios[0]) * median(ratios[1]));
-}
-
-#define VEKRA_PAIRED_CHAIN_BENCHMARK(a, b, observe)                              \
-  void paired_##a##_vs_##b(benchmark::State& state) {                            \
-    run_paired(                                                                  \
-        state, state.range(0), [](int x) { return observe(vekra_bench::a(x)); }, \
-        [](int x) { return observe(vekra_bench::b(x)); });                       \
-  }                                                                              \
+// Paired timing (see run_paired) of two chains on the same inputs.
+#define VEKRA_PAIRED_CHAIN_BENCHMARK(a, b, observe)                                              \
+  void paired_##a##_vs_##b(benchmark::State& state) {                                            \
+    const int* const data = inputs(state.range(0)).data();                                       \
+    run_paired(                                                                                  \
+        state,                                                                                   \
+        [data](std::size_t i) { return observe(vekra_bench::a(data[i & (input_count - 1)])); },  \
+        [data](std::size_t i) { return observe(vekra_bench::b(data[i & (input_count - 1)])); }); \
+  }                                                                                              \
   BENCHMARK(paired_##a##_vs_##b)->Arg(0)->Arg(1)->Arg(50)
 
-// The control: one form against itself, which should come out at 1.
+// The controls, which should come out at 1: one form against itself, and
+// against the same machine code at another address.
 VEKRA_PAIRED_CHAIN_BENCHMARK(chain_int_if, chain_int_if, observe_int);
 #if defined(VEKRA_BENCH_HAS_EXPECTED)
+VEKRA_PAIRED_CHAIN_BENCHMARK(chain_expected_void_if, chain_expected_void_if_copy, observe_void);
 VEKRA_PAIRED_CHAIN_BENCHMARK(chain_int_if, chain_expected_int_if, observe_int);
 VEKRA_PAIRED_CHAIN_BENCHMARK(chain_int_monadic, chain_expected_int_if, observe_int);
 VEKRA_PAIRED_CHAIN_BENCHMARK(chain_void_if, chain_expected_void_if, observe_void);
 #endif
 
 void paired_pass_result_by_value_vs_pass_result_by_ref(benchmark::State& state) {
+  const int* const data = inputs(0).data();
   run_paired(
-      state, 0, [](int x) { return vekra_bench::consume_by_value(vs::result<int>(x)); },
-      [](int x) { return vekra_bench::consume_by_ref(vs::result<int>(x)); });
+      state,
+      [data](std::size_t i) {
+        return vekra_bench::consume_by_value(vs::result<int>(data[i & (input_count - 1)]));
+      },
+      [data](std::size_t i) {
+        return vekra_bench::consume_by_ref(vs::result<int>(data[i & (input_count - 1)]));
+      });
 }
 BENCHMARK(paired_pass_result_by_value_vs_pass_result_by_ref);
 

@@ -11,7 +11,8 @@
 //   * on Windows, message_utf8(v, system_category()) against the same text
 //     written by hand (FormatMessageW allocating, trimmed, WideCharToMultiByte
 //     into a std::string, LocalFree when there is a buffer) and against the
-//     least a caller can do (both calls into buffers on the stack);
+//     least a caller can do (both calls into buffers on the stack), and
+//     paired with the hand-written form (paired_*, see run_paired);
 //   * the accessors and generic_category().message(v), for the allocation
 //     counts.
 //
@@ -272,6 +273,18 @@ void message_utf8_by_hand(benchmark::State& state) {
   }
 }
 BENCHMARK(message_utf8_by_hand)->Arg(5)->Arg(no_text);
+
+// The two in alternation (see run_paired), which the summary judges: Wine's
+// FormatMessageW moves by more from one repetition to the next than the two
+// differ. Blocks of 16 calls, each a few microseconds.
+void paired_message_utf8_vekra_vs_message_utf8_by_hand(benchmark::State& state) {
+  const vs::error_category& system = vs::system_category();
+  const int value = static_cast<int>(state.range(0));
+  vekra_bench::run_paired(
+      state, [&](std::size_t) { return vs::message_utf8(value, system).size(); },
+      [&](std::size_t) { return utf8_by_hand(static_cast<DWORD>(value)).size(); }, 16);
+}
+BENCHMARK(paired_message_utf8_vekra_vs_message_utf8_by_hand)->Arg(5)->Arg(no_text);
 
 // Both calls into buffers on the stack: no allocation at all, and a text cut
 // at the buffers' sizes.

@@ -8,6 +8,16 @@
 #include "vekra/system/system_error.hpp"
 
 #define VEKRA_BENCH_NOINLINE __attribute__((noinline))
+// Kept apart from a function of the same code, which GCC would otherwise fold
+// into one.
+#if defined(__has_attribute)
+#if __has_attribute(no_icf)
+#define VEKRA_BENCH_DISTINCT __attribute__((no_icf))
+#endif
+#endif
+#if !defined(VEKRA_BENCH_DISTINCT)
+#define VEKRA_BENCH_DISTINCT
+#endif
 
 namespace vekra_bench {
 namespace {
@@ -231,7 +241,10 @@ expected<std::string> chain_expected_string_monadic(int input) {
 }
 #endif
 
-expected<void> chain_expected_void_if(int input) {
+namespace {
+// The body of chain_expected_void_if, which its copy at the end of the file
+// shares.
+__attribute__((always_inline)) inline expected<void> expected_void_chain(int input) {
   expected<void> checked = std_check<0>(input);
   if (!checked) return checked;
   checked = std_check<1>(input);
@@ -239,6 +252,11 @@ expected<void> chain_expected_void_if(int input) {
   checked = std_check<2>(input);
   if (!checked) return checked;
   return std_check<3>(input);
+}
+}  // namespace
+
+VEKRA_BENCH_DISTINCT expected<void> chain_expected_void_if(int input) {
+  return expected_void_chain(input);
 }
 
 #if defined(VEKRA_BENCH_HAS_EXPECTED_MONADIC)
@@ -252,6 +270,12 @@ expected<void> chain_expected_void_monadic(int input) {
 
 int consume_expected_by_value(expected<int> r) { return r ? *r : -r.error().value(); }
 int consume_expected_by_ref(const expected<int>& r) { return r ? *r : -r.error().value(); }
+
+// The same machine code as chain_expected_void_if, at another address: what
+// the place of a function alone does to its time.
+VEKRA_BENCH_DISTINCT expected<void> chain_expected_void_if_copy(int input) {
+  return expected_void_chain(input);
+}
 #endif
 
 }  // namespace vekra_bench

@@ -229,8 +229,8 @@ String system_text(int value, language_id language, Make make) {
     const unsigned long stored =
         ::FormatMessageW(system_message_flags, nullptr, static_cast<unsigned long>(value), language,
                          reinterpret_cast<wchar_t*>(&buffer.text), 0, nullptr);
-    if (stored != 0)
-      return make(buffer.text, trimmed_length(buffer.text, std::wcslen(buffer.text)));
+    // `stored` counts the characters written, the terminating null aside.
+    if (stored != 0) return make(buffer.text, trimmed_length(buffer.text, stored));
     if (language == default_language) break;
     language = default_language;
   }
@@ -282,18 +282,35 @@ inline bool is_ascii(const std::string& text) noexcept {
   return true;
 }
 
+struct make_utf8 {
+  std::string operator()(const wchar_t* text, std::size_t length) const {
+    return utf8_from_utf16(text, length);
+  }
+};
+
+// message_utf8 for every category but the system's: the category's own
+// text, which the generic category gives in the ANSI code page. Out of line,
+// so that the system's texts, the common case, do not pay for its frame.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+inline std::string
+category_text_utf8(int value, const error_category& category) {
+  std::string text = category.message(value);
+  // ASCII reads the same in every ANSI code page: the runtime's own texts
+  // come back without a second string.
+  if (category != generic_category() || is_ascii(text)) return text;
+  const std::wstring wide = utf16_from(ansi_code_page, text);
+  return utf8_from_utf16(wide.data(), wide.size());
+}
+
 }  // namespace detail
 
 inline std::string message_utf8(int value, const error_category& category, language_id language) {
   if (category == system_category()) {
-    return detail::system_text<std::string>(value, language, detail::utf8_from_utf16);
+    return detail::system_text<std::string>(value, language, detail::make_utf8());
   }
-  std::string text = category.message(value);
-  // ASCII reads the same in every ANSI code page: the runtime's own texts
-  // come back without a second string.
-  if (category != generic_category() || detail::is_ascii(text)) return text;
-  const std::wstring wide = detail::utf16_from(detail::ansi_code_page, text);
-  return detail::utf8_from_utf16(wide.data(), wide.size());
+  return detail::category_text_utf8(value, category);
 }
 
 inline std::wstring message_wide(int value, const error_category& category, language_id language) {
