@@ -81,8 +81,12 @@ inline std::uint64_t ticks() noexcept {
 
 namespace detail {
 
+// Each form's loop is a function of its own at the start of a cache line,
+// not one inlined into run_paired's two orders: a loop's place alone moves its
+// time by a few hundredths, and this way both forms' loops are placed alike.
 template <typename Work>
-std::uint64_t time_block(const Work& work, std::size_t start, std::size_t calls) {
+__attribute__((noinline, aligned(64))) std::uint64_t time_block(const Work& work, std::size_t start,
+                                                                std::size_t calls) {
   const std::uint64_t begin = ticks();
   for (std::size_t k = 0; k < calls; ++k) benchmark::DoNotOptimize(work(start + k));
   return ticks() - begin;
