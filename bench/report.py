@@ -637,11 +637,12 @@ counts are the firmer figures.
 
 On this machine the repetitions of one benchmark spread by 10–20 % under Wine (the cv column
 below), because whatever else runs comes and goes between them, so a ratio of two medians moves
-by several hundredths from run to run. The summary's goals on the chains and on passing by value
-are therefore judged on `paired_<a>_vs_<b>` benchmarks of the same program: they time 1024 calls
-of *a*, then the same 1024 inputs through *b*, with the time-stamp counter, thousands of times in
-turn, and every other pair in the opposite order. The two blocks of a pair lie microseconds apart
-and see the same load, and the median drops the pairs that a burst split. The figure is the
+by several hundredths from run to run. The summary's goals on the chains, on passing by value and
+on `message_utf8` are therefore judged on `paired_<a>_vs_<b>` benchmarks of the same program: they
+time a block of calls of *a* (1024 for a chain, 16 for `message_utf8`), then the same calls of *b*,
+with the time-stamp counter, thousands of times in turn, and every other pair in the opposite
+order. Each form's loop is a function of its own at the start of a cache line, so that the two
+are placed alike. The two blocks of a pair lie microseconds apart and see the same load, and the median drops the pairs that a burst split. The figure is the
 geometric mean of the median ratio of the pairs that ran *a* first and of those that ran *b*
 first, which cancels what going first or second does to a block; the table gives its median over
 the repetitions, beside the ratio of the two forms' own medians. Two rows are controls: one form
