@@ -36,6 +36,9 @@ using vekra_bench::run_paired;
 
 constexpr std::size_t input_count = 65536;
 
+// The i-th of the inputs, going round them again after the last.
+inline int cycled(const int* data, std::size_t i) { return data[i & (input_count - 1)]; }
+
 // range(0) is the percentage of inputs that fail.
 const std::vector<int>& inputs(std::int64_t percent) {
   static std::map<std::int64_t, std::vector<int>> made;
@@ -72,7 +75,7 @@ void run_chain(benchmark::State& state, Chain chain, Observe observe) {
   std::size_t i = 0;
   vekra_bench::count_allocations counting(state);
   for (auto _ : state) {
-    const auto outcome = chain(data[i++ & (input_count - 1)]);
+    const auto outcome = chain(cycled(data, i++));
     benchmark::DoNotOptimize(observe(outcome));
   }
 }
@@ -137,7 +140,7 @@ void pass(benchmark::State& state, Consume consume) {
   const int* const data = in.data();
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(consume(Made(data[i++ & (input_count - 1)])));
+    benchmark::DoNotOptimize(consume(Made(cycled(data, i++))));
   }
 }
 
@@ -161,14 +164,13 @@ BENCHMARK(pass_expected_by_ref);
 #endif
 
 // Paired timing (see run_paired) of two chains on the same inputs.
-#define VEKRA_PAIRED_CHAIN_BENCHMARK(a, b, observe)                                              \
-  void paired_##a##_vs_##b(benchmark::State& state) {                                            \
-    const int* const data = inputs(state.range(0)).data();                                       \
-    run_paired(                                                                                  \
-        state,                                                                                   \
-        [data](std::size_t i) { return observe(vekra_bench::a(data[i & (input_count - 1)])); },  \
-        [data](std::size_t i) { return observe(vekra_bench::b(data[i & (input_count - 1)])); }); \
-  }                                                                                              \
+#define VEKRA_PAIRED_CHAIN_BENCHMARK(a, b, observe)                                        \
+  void paired_##a##_vs_##b(benchmark::State& state) {                                      \
+    const int* const data = inputs(state.range(0)).data();                                 \
+    run_paired(                                                                            \
+        state, [data](std::size_t i) { return observe(vekra_bench::a(cycled(data, i))); }, \
+        [data](std::size_t i) { return observe(vekra_bench::b(cycled(data, i))); });       \
+  }                                                                                        \
   BENCHMARK(paired_##a##_vs_##b)->Arg(0)->Arg(1)->Arg(50)
 
 // The controls, which should come out at 1: one form against itself, and
@@ -186,10 +188,10 @@ void paired_pass_result_by_value_vs_pass_result_by_ref(benchmark::State& state) 
   run_paired(
       state,
       [data](std::size_t i) {
-        return vekra_bench::consume_by_value(vs::result<int>(data[i & (input_count - 1)]));
+        return vekra_bench::consume_by_value(vs::result<int>(cycled(data, i)));
       },
       [data](std::size_t i) {
-        return vekra_bench::consume_by_ref(vs::result<int>(data[i & (input_count - 1)]));
+        return vekra_bench::consume_by_ref(vs::result<int>(cycled(data, i)));
       });
 }
 BENCHMARK(paired_pass_result_by_value_vs_pass_result_by_ref);

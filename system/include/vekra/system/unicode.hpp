@@ -282,12 +282,6 @@ inline bool is_ascii(const std::string& text) noexcept {
   return true;
 }
 
-struct make_utf8 {
-  std::string operator()(const wchar_t* text, std::size_t length) const {
-    return utf8_from_utf16(text, length);
-  }
-};
-
 // message_utf8 for every category but the system's: the category's own
 // text, which the generic category gives in the ANSI code page. Out of line,
 // so that the system's texts, the common case, do not pay for its frame.
@@ -308,7 +302,10 @@ category_text_utf8(int value, const error_category& category) {
 
 inline std::string message_utf8(int value, const error_category& category, language_id language) {
   if (category == system_category()) {
-    return detail::system_text<std::string>(value, language, detail::make_utf8());
+    return detail::system_text<std::string>(value, language,
+                                            [](const wchar_t* text, std::size_t length) {
+                                              return detail::utf8_from_utf16(text, length);
+                                            });
   }
   return detail::category_text_utf8(value, category);
 }
