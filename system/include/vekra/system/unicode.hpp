@@ -219,6 +219,19 @@ class system_buffer {
   wchar_t* text;
 };
 
+// "Unknown error" as a String. Flattened because, left to itself, the
+// compiler calls the string's range constructor out of line, and that copies
+// the 13 characters with a call to the runtime's memcpy: under Wine about a
+// tenth of a whole failed lookup. Flattened, the text is a few stores.
+template <typename String>
+#if defined(__GNUC__)
+__attribute__((flatten))
+#endif
+String
+unknown_error_string() {
+  return String(unknown_error_text, unknown_error_text + unknown_error_length);
+}
+
 // The system's text for `value`, trimmed, handed to `make(text, length)`
 // while the buffer is held; "Unknown error" where there is none. A language
 // without the text falls back to the default order.
@@ -231,10 +244,9 @@ String system_text(int value, language_id language, Make make) {
                          reinterpret_cast<wchar_t*>(&buffer.text), 0, nullptr);
     // `stored` counts the characters written, the terminating null aside.
     if (stored != 0) return make(buffer.text, trimmed_length(buffer.text, stored));
-    if (language == default_language) break;
+    if (language == default_language) return unknown_error_string<String>();
     language = default_language;
   }
-  return String(unknown_error_text, unknown_error_text + unknown_error_length);
 }
 
 // The system's conversions count in int. A longer text is refused before
