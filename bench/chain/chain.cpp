@@ -198,8 +198,9 @@ const auto std_validate_text = std_text_step<1>;
 const auto std_lookup_text = std_text_step<2>;
 const auto std_format_text = std_text_step<3>;
 
-template <int Step>
-VEKRA_BENCH_NOINLINE expected<void> std_check(int input) {
+// Copy 1 serves chain_expected_void_if_copy: the same code, kept apart.
+template <int Step, int Copy = 0>
+VEKRA_BENCH_DISTINCT VEKRA_BENCH_NOINLINE expected<void> std_check(int input) {
   if (fails_at(input, Step)) return failure<Step>();
   return {};
 }
@@ -242,21 +243,22 @@ expected<std::string> chain_expected_string_monadic(int input) {
 #endif
 
 namespace {
-// The body of chain_expected_void_if, which its copy at the end of the file
-// shares.
+// The body of chain_expected_void_if and of its copy at the end of the file,
+// each calling steps of its own (Copy).
+template <int Copy>
 __attribute__((always_inline)) inline expected<void> expected_void_chain(int input) {
-  expected<void> checked = std_check<0>(input);
+  expected<void> checked = std_check<0, Copy>(input);
   if (!checked) return checked;
-  checked = std_check<1>(input);
+  checked = std_check<1, Copy>(input);
   if (!checked) return checked;
-  checked = std_check<2>(input);
+  checked = std_check<2, Copy>(input);
   if (!checked) return checked;
-  return std_check<3>(input);
+  return std_check<3, Copy>(input);
 }
 }  // namespace
 
 VEKRA_BENCH_DISTINCT expected<void> chain_expected_void_if(int input) {
-  return expected_void_chain(input);
+  return expected_void_chain<0>(input);
 }
 
 #if defined(VEKRA_BENCH_HAS_EXPECTED_MONADIC)
@@ -271,10 +273,10 @@ expected<void> chain_expected_void_monadic(int input) {
 int consume_expected_by_value(expected<int> r) { return r ? *r : -r.error().value(); }
 int consume_expected_by_ref(const expected<int>& r) { return r ? *r : -r.error().value(); }
 
-// The same machine code as chain_expected_void_if, at another address: what
-// the place of a function alone does to its time.
+// The same machine code as chain_expected_void_if, the chain and its steps
+// at other addresses: what the place of the code alone does to its time.
 VEKRA_BENCH_DISTINCT expected<void> chain_expected_void_if_copy(int input) {
-  return expected_void_chain(input);
+  return expected_void_chain<1>(input);
 }
 #endif
 

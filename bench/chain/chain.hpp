@@ -85,7 +85,7 @@ VEKRA_BENCH_CHAIN_API std::expected<std::string, std::error_code> chain_expected
     int input);
 #endif
 VEKRA_BENCH_CHAIN_API std::expected<void, std::error_code> chain_expected_void_if(int input);
-// The same code as chain_expected_void_if at another address.
+// The same code as chain_expected_void_if, it and its steps at other addresses.
 VEKRA_BENCH_CHAIN_API std::expected<void, std::error_code> chain_expected_void_if_copy(int input);
 #if defined(VEKRA_BENCH_HAS_EXPECTED_MONADIC)
 VEKRA_BENCH_CHAIN_API std::expected<void, std::error_code> chain_expected_void_monadic(int input);
