@@ -648,8 +648,8 @@ first, which cancels what going first or second does to a block; the table gives
 the repetitions, beside the ratio of the two forms' own medians. Two rows are controls: one form
 against itself, which shows how finely the harness tells two forms apart, and `std::expected`'s
 void chain against the same machine code compiled a second time at other addresses, the chain and
-each of its steps, which shows what the place of the code alone does to its time. A missed goal in the summary that is no
-further off than this second control says so.
+each of its steps, which shows what the place of the code alone does to its time. A missed goal
+in the summary that is no further off than this second control says so.
 
 {self.paired_table()}
 
