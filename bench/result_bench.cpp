@@ -174,7 +174,7 @@ BENCHMARK(pass_expected_by_ref);
   BENCHMARK(paired_##a##_vs_##b)->Arg(0)->Arg(1)->Arg(50)
 
 // The controls, which should come out at 1: one form against itself, and
-// against the same machine code at another address.
+// against the same machine code at other addresses.
 VEKRA_PAIRED_CHAIN_BENCHMARK(chain_int_if, chain_int_if, observe_int);
 #if defined(VEKRA_BENCH_HAS_EXPECTED)
 VEKRA_PAIRED_CHAIN_BENCHMARK(chain_expected_void_if, chain_expected_void_if_copy, observe_void);

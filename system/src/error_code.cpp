@@ -54,9 +54,8 @@ class generic_error_category final : public error_category {
   const char* name() const noexcept override { return "generic"; }
 
   std::string message(int value) const override {
-    static const std::string unknown_err(detail::unknown_error_text);
     const char* text = platform::errno_text(value);
-    return text != nullptr ? std::string(text) : unknown_err;
+    return text != nullptr ? std::string(text) : detail::unknown_error_string<std::string>();
   }
 };
 
@@ -74,7 +73,7 @@ class system_error_category final : public error_category {
         nullptr, static_cast<std::uint32_t>(value), platform::lang_user_default,
         reinterpret_cast<char*>(&buffer), 0, nullptr);
     const local_free_guard release(buffer);
-    if (stored == 0) return std::string(detail::unknown_error_text);
+    if (stored == 0) return detail::unknown_error_string<std::string>();
     return std::string(buffer, detail::trimmed_length(buffer, std::strlen(buffer)));
   }
 

@@ -219,19 +219,6 @@ class system_buffer {
   wchar_t* text;
 };
 
-// "Unknown error" as a String. Flattened because, left to itself, the
-// compiler calls the string's range constructor out of line, and that copies
-// the 13 characters with a call to the runtime's memcpy: under Wine about a
-// tenth of a whole failed lookup. Flattened, the text is a few stores.
-template <typename String>
-#if defined(__GNUC__)
-__attribute__((flatten))
-#endif
-String
-unknown_error_string() {
-  return String(unknown_error_text, unknown_error_text + unknown_error_length);
-}
-
 // The system's text for `value`, trimmed, handed to `make(text, length)`
 // while the buffer is held; "Unknown error" where there is none. A language
 // without the text falls back to the default order.

@@ -20,6 +20,20 @@ namespace detail {
 constexpr char unknown_error_text[] = "Unknown error";
 constexpr std::size_t unknown_error_length = sizeof unknown_error_text - 1;
 
+// That text as a String (std::string, std::wstring). Flattened because, left
+// to itself, the compiler may call the string's range constructor out of
+// line, and that copies the 13 characters with a call to the runtime's
+// memcpy: under Wine about a tenth of a whole failed lookup. Flattened, the
+// text is a few stores.
+template <typename String>
+#if defined(__GNUC__)
+__attribute__((flatten))
+#endif
+String
+unknown_error_string() {
+  return String(unknown_error_text, unknown_error_text + unknown_error_length);
+}
+
 inline bool is_full_stop(char c) noexcept { return c == '.'; }
 
 // Chinese and Japanese texts end in the ideographic full stop U+3002, which
