@@ -49,10 +49,11 @@ for preset in "${presets[@]}"; do
   cmake --build --preset "$preset" -j "$jobs"
   choice=()
   cases=
-  case "$preset" in
-    mingw32) wine_start "$root/build/$preset/wineprefix" win32 ;;
-    mingw64) wine_start "$root/build/$preset/wineprefix" win64 ;;
-  esac
+  if [[ "$preset" == mingw* ]] && ! wine_start "$root/build/$preset/wineprefix" "win${preset#mingw}"; then
+    failed+=("$preset: Wine could not prepare its prefix (see above)")
+    wine_stop
+    continue
+  fi
   if [ -n "$pattern" ]; then
     case "$preset" in
       mingw*)
