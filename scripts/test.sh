@@ -45,8 +45,11 @@ done
 failed=()
 for preset in "${presets[@]}"; do
   echo "== $preset${pattern:+, tests matching $pattern}$([ "$repeat" -eq 1 ] || echo ", $repeat rounds")"
-  cmake --preset "$preset" -DVEKRA_BUILD_TESTS=ON >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
+  if ! cmake --preset "$preset" -DVEKRA_BUILD_TESTS=ON >/dev/null ||
+     ! cmake --build --preset "$preset" -j "$jobs"; then
+    failed+=("$preset: did not build (see above)")
+    continue
+  fi
   choice=()
   cases=
   if [[ "$preset" == mingw* ]] && ! wine_start "$root/build/$preset/wineprefix" "win${preset#mingw}"; then
