@@ -54,7 +54,6 @@ for preset in "${presets[@]}"; do
   cases=
   if [[ "$preset" == mingw* ]] && ! wine_start "$root/build/$preset/wineprefix" "win${preset#mingw}"; then
     failed+=("$preset: Wine could not prepare its prefix (see above)")
-    wine_stop
     continue
   fi
   if [ -n "$pattern" ]; then

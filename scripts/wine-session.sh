@@ -13,8 +13,9 @@ wine_start() {
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
   local log="$WINEPREFIX.boot.log" attempt status
-  # A second try from an empty prefix gets past a start-up that Wine fumbles
-  # now and then; a full disk fails both, and says so.
+  # A prefix left half written (by a run that filled the disk, say) stays
+  # broken, so the second try starts from an empty one; a disk still full
+  # fails both, and says so.
   for attempt in 1 2; do
     mkdir -p "$WINEPREFIX"
     wineserver -p </dev/null >/dev/null 2>&1 || true
@@ -37,8 +38,7 @@ wine_start() {
       tail -n 5 "$log"
       df -h "$(dirname "$WINEPREFIX")" | tail -n 1
     } >&2
-    wineserver -k </dev/null >/dev/null 2>&1 || true
-    wineserver -w </dev/null >/dev/null 2>&1 || true
+    wine_stop
     rm -rf "$WINEPREFIX"
   done
   rm -f "$log"
