@@ -23,16 +23,24 @@ endforeach()
 
 set(VEKRA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vekra)
 
-# The pkg-config files find the tree from where they lie, so a tree unpacked
-# or staged anywhere (DESTDIR, `cmake --install --prefix`) works as it is: the
-# prefix is as many folders up from libdir/pkgconfig as that is deep. An
-# absolute libdir or includedir cannot move, and is written as it is.
-if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
-  set(VEKRA_PC_PREFIX ${CMAKE_INSTALL_PREFIX})
-else()
+# The pkg-config files name the prefix they are installed for, as the
+# system's own do: pkg-config then sees /usr/lib/<arch> for the system folder
+# it is and leaves -L out. They are written when installing, so that
+# `cmake --install --prefix` names its prefix; a tree staged with DESTDIR
+# says where it will lie (pkg-config's PKG_CONFIG_SYSROOT_DIR finds it where
+# it lies now). A relocatable file instead finds the tree from where it lies:
+# the prefix is as many folders up from libdir/pkgconfig as that is deep.
+# The Windows trees are (the release archives are unpacked anywhere).
+option(VEKRA_RELOCATABLE_PKGCONFIG
+  "Write pkg-config files that find the tree from where they lie, not from the install prefix" ${WIN32})
+if(VEKRA_RELOCATABLE_PKGCONFIG AND NOT IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
   vekra_relative_path(VEKRA_PC_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
   set(VEKRA_PC_PREFIX "\${pcfiledir}/${VEKRA_PC_PREFIX}")
+else()
+  # Filled in at install time.
+  set(VEKRA_PC_PREFIX "@VEKRA_INSTALL_PREFIX@")
 endif()
+# An absolute libdir or includedir is written as it is.
 foreach(kind LIBDIR INCLUDEDIR)
   if(IS_ABSOLUTE "${CMAKE_INSTALL_${kind}}")
     set(VEKRA_PC_${kind} ${CMAKE_INSTALL_${kind}})
@@ -40,6 +48,15 @@ foreach(kind LIBDIR INCLUDEDIR)
     set(VEKRA_PC_${kind} "\${prefix}/${CMAKE_INSTALL_${kind}}")
   endif()
 endforeach()
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(VEKRA_PC_DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+else()
+  set(VEKRA_PC_DESTINATION "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+endif()
+set(VEKRA_PC_DESCRIPTION_system
+  "vekra_system: error codes, conditions and categories, result<T> and Unicode texts")
+set(VEKRA_PC_DESCRIPTION_atomic
+  "vekra_atomic: a lock pool, memory fences and lock-based atomics for any type")
 
 foreach(component ${VEKRA_COMPONENTS})
   install(TARGETS vekra_${component} EXPORT vekra_${component}_targets
@@ -52,10 +69,18 @@ foreach(component ${VEKRA_COMPONENTS})
     FILE vekra_${component}-targets.cmake DESTINATION ${VEKRA_CMAKE_DIR})
 
   set(VEKRA_PC_NAME vekra_${component})
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/vekra.pc.in
-    ${PROJECT_BINARY_DIR}/pkgconfig/vekra_${component}.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/vekra_${component}.pc
-    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  set(VEKRA_PC_DESCRIPTION "${VEKRA_PC_DESCRIPTION_${component}}")
+  set(template ${PROJECT_BINARY_DIR}/pkgconfig/vekra_${component}.pc.in)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/vekra.pc.in ${template} @ONLY)
+  # One folder per prefix, so that installs of one build into two prefixes
+  # at once do not write the same file.
+  install(CODE "
+    string(REPLACE \" \" \"\\\\ \" VEKRA_INSTALL_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+    string(MD5 vekra_pc_folder \"\${CMAKE_INSTALL_PREFIX}\")
+    set(vekra_pc_folder \"${PROJECT_BINARY_DIR}/pkgconfig/\${vekra_pc_folder}\")
+    configure_file(\"${template}\" \"\${vekra_pc_folder}/vekra_${component}.pc\" @ONLY)
+    file(INSTALL DESTINATION \"${VEKRA_PC_DESTINATION}\"
+      TYPE FILE FILES \"\${vekra_pc_folder}/vekra_${component}.pc\")")
 endforeach()
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/vekraConfig.cmake.in
