@@ -34,9 +34,17 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
 elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
   # An LSE core (swpab), an ARMv8.0 one (ldaxrb/stxrb), and a request for the
   # outline helpers that the library's own options must override.
-  set(lockpool_flag_sets "-O0" "-Os -moutline-atomics" "-O3 -mcpu=neoverse-n1" "-O1 -mcpu=cortex-a53")
+  # Then branch protection as distributions turn it on: landing pads (bti c)
+  # with return addresses signed where needed, and signed in leaf functions
+  # too (paciasp/autiasp).
+  set(lockpool_flag_sets "-O0" "-Os -moutline-atomics" "-O3 -mcpu=neoverse-n1" "-O1 -mcpu=cortex-a53"
+    "-O2 -mbranch-protection=standard" "-O2 -mbranch-protection=pac-ret+leaf+bti")
 else()
   set(lockpool_flag_sets "-O0" "-Os" "-O3 -march=x86-64-v3" "-O1 -mtune=k8")
+endif()
+# x86's landing pads (endbr64) where the compiler puts them, on ELF.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i.86)$" AND NOT WIN32)
+  list(APPEND lockpool_flag_sets "-O2 -fcf-protection=full")
 endif()
 
 foreach(flags IN LISTS lockpool_flag_sets)

@@ -25,6 +25,12 @@ Code, read from the disassembly of each exported entry point:
 The code checks above are x86's; an AArch64 library gets the same kinds of
 checks in its own instructions, from check_lockpool_aarch64.py.
 
+Control-flow protection adds instructions that change nothing of the above,
+and only those are set aside before the checks: a function may begin with
+its processor's landing pad (endbr64 or endbr32 as the bits say; bti c, j or
+jc on AArch64), and on AArch64 sign its return address with paciasp and
+check it with autiasp right before the ret (pac-ret).
+
 --layout-only skips the code checks (sanitizer builds instrument the code).
 
 --objects names the library's object files: the one that defines the pool
@@ -156,14 +162,39 @@ class Binary:
         return instructions, sorted(labels)
 
 
-# Alignment padding, and the landing pads of control-flow protection.
+# Alignment padding.
 NOP = re.compile(r"^(nop[wl]?\b.*|xchg %ax,%ax|(data16 |cs )+nopw.*|int3|"
-                 r"lea 0x0\(%([er][sd]i)(,%[er]iz,1)?\),%\3|mov (%[er][sd]i),\5|"
-                 r"endbr(32|64))$")
+                 r"lea 0x0\(%([er][sd]i)(,%[er]iz,1)?\),%\3|mov (%[er][sd]i),\5)$")
+AARCH64_LANDING_PAD = re.compile(r"^bti( (c|j|jc))?$")
 
 
 def is_nop(insn):
     return bool(NOP.match(insn))
+
+
+def without_branch_protection(name, code, binary):
+    """`code` without the instructions of control-flow protection, where they
+    may stand; any other place is left for the checks to refuse."""
+    if not code:
+        return code
+    first = code[0][1]
+    if binary.aarch64:
+        if AARCH64_LANDING_PAD.match(first):
+            code = code[1:]
+        insns = [i for _, i in code if not is_nop(i)]
+        signs = insns.count("paciasp")
+        checks = [n for n, i in enumerate(insns) if i == "autiasp"]
+        if signs or checks:
+            if not signs or not checks or any(insns[n + 1:n + 2] != ["ret"] for n in checks):
+                fail(f"{name} signs its return address with paciasp but does not check it with "
+                     f"autiasp right before each ret: {insns}")
+                return code
+            print(f"{name}: pac-ret, {signs} paciasp and {len(checks)} autiasp set aside")
+            code = [(a, i) for a, i in code if i not in ("paciasp", "autiasp")]
+        return code
+    if first == f"endbr{binary.bits}":
+        return code[1:]
+    return code
 
 
 def body(instructions, labels, start, size):
@@ -397,7 +428,8 @@ def check_code(binary):
             fail(f"{name} is not exported")
             return
         size = binary.symbols.get(name, (0, None))[1]
-        code[name] = body(instructions, labels, binary.exports[name], size)
+        code[name] = without_branch_protection(
+            name, body(instructions, labels, binary.exports[name], size), binary)
         if not code[name]:
             fail(f"no code found for {name}")
             return
