@@ -51,6 +51,13 @@ class Constructor:
         self.reads = {}  # index -> register read into
         self.flag = None
 
+    def target(self, address):
+        """The index a branch to `address` goes on at: padding and the set-aside
+        return-address checks run into the next instruction kept."""
+        if not self.start <= address < self.end:
+            return None
+        return next((n for n, (a, _) in enumerate(self.insns) if a >= address), None)
+
     def check(self):
         self.check_leaves_nothing()
         self.check_slot_choice()
@@ -193,7 +200,7 @@ class Constructor:
         if insn.startswith("ret"):
             return []
         if m:
-            target = self.index.get(int(m.group(2), 16))
+            target = self.target(int(m.group(2), 16))
             if target is None:
                 if self.start <= int(m.group(2), 16) < self.end:
                     self.fail(f"branch to no instruction of the constructor: {insn}")
