@@ -15,6 +15,7 @@ the escapes \\- and \\e.
 """
 import argparse
 import os
+import re
 import sys
 import textwrap
 
@@ -29,6 +30,8 @@ TAG_COLUMN = 17
 
 
 def unescape(text):
+    # The page is ASCII: other characters are written \[uXXXX], as groff reads them.
+    text = re.sub(r"\\\[u([0-9A-F]{4,6})\]", lambda m: chr(int(m.group(1), 16)), text)
     return text.replace("\\-", "-").replace("\\e", "\\")
 
 
