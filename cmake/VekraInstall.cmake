@@ -103,11 +103,17 @@ if(VEKRA_RUNTIME_DLLS)
 endif()
 
 # A Windows tree is self-contained (it is what the release archive holds), so
-# the licence sits at its top; elsewhere it goes with the documentation.
+# the licence sits at its top. Elsewhere a distribution places it in its own
+# way (Debian's copyright file, say), so it is installed only into the folder
+# VEKRA_LICENSE_DIR names (share/doc/vekra, say).
 if(WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/licenses/vekra)
   include(VekraPackage)
 else()
-  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  set(VEKRA_LICENSE_DIR "" CACHE STRING
+    "Folder (under the prefix) to install LICENSE into; empty: not installed")
+  if(VEKRA_LICENSE_DIR)
+    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${VEKRA_LICENSE_DIR})
+  endif()
 endif()

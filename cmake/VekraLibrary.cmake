@@ -95,9 +95,25 @@ endfunction()
 # vekra_map_build_paths(<target>): what we ship names no folder of the build
 # machine: debug info and file names point into one fixed
 # source root (in a debugger, substitute your checkout for it). The later map
-# wins, so a build folder inside the source tree keeps its own.
+# wins, so a build folder inside the source tree keeps its own. Flags that
+# already map the source folder (a distribution's, mapping it to its own
+# root) are left to do it alone: ours would come after them and win.
 set(VEKRA_MAPPED_SOURCE_DIR /usr/src/vekra-${PROJECT_VERSION})
+set(VEKRA_FLAGS_MAP_SOURCE OFF)
+string(REGEX MATCHALL "-f(file|debug)-prefix-map=[^= ]+=" VEKRA_FLAG_MAPS
+  "${CMAKE_C_FLAGS} ${CMAKE_CXX_FLAGS}")
+foreach(map IN LISTS VEKRA_FLAG_MAPS)
+  string(REGEX REPLACE "^-f(file|debug)-prefix-map=(.*)=$" "\\2" mapped "${map}")
+  string(REGEX REPLACE "(.)/$" "\\1" mapped "${mapped}")
+  string(FIND "${PROJECT_SOURCE_DIR}/" "${mapped}/" at)
+  if(at EQUAL 0)
+    set(VEKRA_FLAGS_MAP_SOURCE ON)
+  endif()
+endforeach()
 function(vekra_map_build_paths target)
+  if(VEKRA_FLAGS_MAP_SOURCE)
+    return()
+  endif()
   set(root ${VEKRA_MAPPED_SOURCE_DIR})
   target_compile_options(${target} PRIVATE
     -ffile-prefix-map=${PROJECT_SOURCE_DIR}=${root}
