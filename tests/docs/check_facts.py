@@ -10,6 +10,10 @@ say instead.
       docs/building.md's crash-address example: the image base, and what
       addr2line prints for the address shown; --update writes what this
       build prints into the page.
+  check_facts.py archive <tree> <release archive>
+      docs/building.md's sizes of the release archive of this width (win32 or
+      win64), packed and unpacked, within 10 % of the archive's (MB of 10^6
+      bytes; the page gives one decimal).
   check_facts.py vekra-err <tree> <vekra-err program> [-- <emulator>...]
       every `$ vekra-err ...` line of docs/vekra-err.md's console blocks run
       (in docs/, where the files they name are),
@@ -23,6 +27,7 @@ import shlex
 import shutil
 import subprocess
 import sys
+import zipfile
 
 
 def pages(root):
@@ -84,6 +89,31 @@ def check_source(root, version):
         elif m.group(1) != count:
             faults.append(f"{located(root, page, page_text, m.start())}: says {m.group(1)} codes map; "
                           f"the table has {count}")
+    return faults
+
+
+ARCHIVE_SIZES = re.compile(r"the archive is ([\d.]+) MB \(win32\) or ([\d.]+) MB \(win64\) and unpacks "
+                           r"to\s+([\d.]+) or ([\d.]+) MB")
+
+
+def check_archive(root, archive):
+    page = root / "docs/building.md"
+    text = page.read_text(encoding="utf-8")
+    m = ARCHIVE_SIZES.search(text)
+    if not m:
+        return [f"{page.relative_to(root)}: no longer gives the archives' sizes as "
+                f"tests/docs/check_facts.py expects ({ARCHIVE_SIZES.pattern}); update the one or the other"]
+    width = 1 if "-win64" in os.path.basename(archive) else 0
+    packed = os.path.getsize(archive) / 1e6
+    with zipfile.ZipFile(archive) as z:
+        unpacked = sum(entry.file_size for entry in z.infolist()) / 1e6
+    faults = []
+    for what, said, measured in (("packed", m.group(1 + width), packed),
+                                 ("unpacked", m.group(3 + width), unpacked)):
+        print(f"{os.path.basename(archive)} {what}: {measured:.2f} MB; the page says {said} MB")
+        if abs(float(said) - measured) > 0.1 * measured:
+            faults.append(f"{located(root, page, text, m.start())}: says the {'win64' if width else 'win32'} "
+                          f"archive is {said} MB {what}; it is {measured:.1f} MB")
     return faults
 
 
@@ -195,6 +225,8 @@ def main():
         if faults and not update:
             hint = ("The address's lines move with every change to the code before them; to write what "
                     "this build gives into the page:\n  " + " ".join([sys.executable] + sys.argv + ["--update"]))
+    elif command == "archive":
+        faults = check_archive(root, sys.argv[3])
     elif command == "vekra-err":
         rest = sys.argv[4:]
         faults = check_vekra_err(root, sys.argv[3], rest[1:] if rest[:1] == ["--"] else rest)
