@@ -66,7 +66,9 @@ build_copy() {
     if [[ "$preset" == mingw* ]]; then
       cmake --build "build/$preset" --target package >/dev/null
     else
-      cmake --install "build/$preset" --prefix "$copy/staged/$preset" >/dev/null
+      # Staged as a distribution stages it: the files name the prefix
+      # (pkg-config's), so both copies install for the same one.
+      DESTDIR="$copy/staged/$preset" cmake --install "build/$preset" >/dev/null
     fi
   done
 }
