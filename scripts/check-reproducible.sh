@@ -68,7 +68,7 @@ build_copy() {
     else
       # Staged as a distribution stages it: the files name the prefix
       # (pkg-config's), so both copies install for the same one.
-      DESTDIR="$copy/staged/$preset" cmake --install "build/$preset" >/dev/null
+      DESTDIR="$copy/staged/$preset" cmake --install "build/$preset" --prefix /usr/local >/dev/null
     fi
   done
 }
