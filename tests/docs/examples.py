@@ -13,7 +13,7 @@
       output its page shows.
 
 A block is compiled as it stands unless an HTML comment right above it says
-otherwise (docs/README.md explains the scheme to authors):
+otherwise (docs/writing.md explains the scheme to authors):
 
   <!-- example: windows fmt
   #include "vekra/system/error_code.hpp"
