@@ -20,7 +20,8 @@ must say:
     SOURCE_DATE_EPOCH, and BUILDINFO.txt says so, also inside another checkout;
   * a build folder inside the source tree, not ignored, leaves the tree clean,
     while a change beside it still counts;
-  * DESTDIR in the environment changes nothing.
+  * DESTDIR in the environment changes nothing;
+  * a tool that fails (objcopy) fails the packing, leaving no archives.
 """
 import os
 import re
@@ -41,16 +42,17 @@ def check(condition, message):
     return condition
 
 
-def git(repo, *args):
-    env = dict(os.environ, GIT_AUTHOR_DATE=f"@{COMMIT_TIME} +0000",
-               GIT_COMMITTER_DATE=f"@{COMMIT_TIME} +0000", GIT_CONFIG_NOSYSTEM="1")
+def git(repo, *args, when=COMMIT_TIME):
+    env = dict(os.environ, GIT_AUTHOR_DATE=f"@{when} +0000",
+               GIT_COMMITTER_DATE=f"@{when} +0000", GIT_CONFIG_NOSYSTEM="1")
     return subprocess.run(["git", "-C", repo, "-c", "user.name=packer test",
                            "-c", "user.email=packer@invalid", *args],
                           check=True, capture_output=True, text=True, env=env).stdout.strip()
 
 
 def make_repo(path, source):
-    """A one-commit repository holding the real tree's export settings."""
+    """A repository holding the real tree's export settings, whose last
+    commit (of two, as any real history has more than one) is at COMMIT_TIME."""
     os.makedirs(os.path.join(path, "cmake"))
     for name in (".gitattributes", os.path.join("cmake", "archive-commit.txt")):
         shutil.copyfile(os.path.join(source, name), os.path.join(path, name))
@@ -59,6 +61,7 @@ def make_repo(path, source):
     with open(os.path.join(path, "tracked.txt"), "w") as f:
         f.write("tracked\n")
     git(path, "init", "-q")
+    git(path, "commit", "-q", "--allow-empty", "-m", "an earlier commit", when=COMMIT_TIME - 86400)
     git(path, "add", "-A")
     git(path, "commit", "-q", "-m", "fixture")
     return git(path, "rev-parse", "HEAD")
@@ -244,6 +247,16 @@ def check_build_inside(packer, repo, commit):
     shutil.rmtree(build)
 
 
+def check_failing_tool(packer, repo):
+    real = list(packer.command)
+    packer.command[packer.command.index("--objcopy") + 1] = "false"
+    output, process = packer.pack(repo, SOURCE_DATE_EPOCH=str(COMMIT_TIME))
+    packer.command = real
+    left = os.listdir(output) if os.path.isdir(output) else []
+    check(process.returncode != 0 and not any(name.endswith(".zip") for name in left),
+          f"objcopy failing: status {process.returncode}, left {left}")
+
+
 def check_destdir(packer, repo, reference, scratch):
     destdir = os.path.join(scratch, "destdir")
     output = packer.packed("DESTDIR set", repo, DESTDIR=destdir)
@@ -272,6 +285,7 @@ def main():
         check_export(packer, repo, commit, scratch)
         check_copy_without_git(packer, repo, scratch)
         check_build_inside(packer, repo, commit)
+        check_failing_tool(packer, repo)
         print(f"{packer.runs} packings checked")
     for error in errors:
         print("FAIL:", error)
