@@ -156,7 +156,7 @@ def attach_output(lines, start, shown, found, page):
     target = found[-1] if found else None
     fence = FENCE.match(lines[start + 1]) if start + 1 < len(lines) else None
     fault = None
-    if target is None or not MAIN.search("\n".join(target.code)):
+    if target is None or not MAIN.search(translation_unit(target)):
         fault = "an output comment not after a block with a main()"
     elif target.output is not None:
         fault = "a second output comment for one block"
