@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Checks that a result returned through memory has its first word written whole.
+"""Checks that a result returned through memory has its first word written whole,
+and that a success of result<void> is one store.
 
   check_result_writes.py <objdump> <object file>
 
@@ -12,6 +13,10 @@ in every function of the object's namespace probe_writes, each store to the
 slot's start must write 8 bytes (or more). The slot's address is followed
 from RCX through register copies; a call ends what it knew of the
 registers a call may change.
+
+A function whose name ends in `_success` returns a result<void> success: its
+whole work is one store, the null category 8 bytes on, with no call (the
+number is left unset, as it is under a value).
 """
 import re
 import subprocess
@@ -49,17 +54,26 @@ for line in text.splitlines():
         current.append(line.split("\t")[-1].strip())
 
 errors = []
-if len(functions) < 6:
-    errors.append(f"found {len(functions)} probe functions in {obj}, expected 6")
+if len(functions) < 7:
+    errors.append(f"found {len(functions)} probe functions in {obj}, expected 7")
+if not any(name.endswith("_success(int)") for name in functions):
+    errors.append(f"found no probe_writes::..._success function in {obj}")
 for name, code in sorted(functions.items()):
     slot = {"rcx"}
     stores = 0
+    success = name.endswith("_success(int)")
+    writes = []  # (offset, mnemonic, source) of every store into the slot
     for instruction in code:
         mnemonic, _, operands = instruction.partition(" ")
         operands = operands.strip()
         if mnemonic.startswith("call"):
+            if success:
+                errors.append(f"{name}: a success makes a call: `{instruction}`")
             slot -= CALL_CLOBBERED
             continue
+        anywhere = re.fullmatch(r"(?:([$%\w-]+),)?(0x[0-9a-f]+|-?[0-9]+)?\(%(\w+)\)", operands)
+        if anywhere and anywhere.group(3) in slot and mnemonic.startswith(("mov", "set")):
+            writes.append((int(anywhere.group(2) or "0", 0), mnemonic, anywhere.group(1)))
         copy = re.fullmatch(r"%(\w+),%(\w+)", operands)
         if mnemonic == "mov" and copy and copy.group(1) in slot:
             slot.add(copy.group(2))
@@ -83,11 +97,15 @@ for name, code in sorted(functions.items()):
         destination = re.search(r"%(\w+)$", operands)
         if destination:
             slot.discard(destination.group(1))
-    if not stores:
+    if success:
+        if writes != [(8, "movq", "$0x0")]:
+            errors.append(f"{name}: a success is one store, of a null category 8 bytes on, not "
+                          f"{writes}")
+    elif not stores:
         errors.append(f"{name}: writes nothing at the start of its return slot")
 
 for error in errors:
     print(error)
-print("every returned result's first word is written whole" if not errors else
+print("every returned result's first word is written whole, and a success is one store" if not errors else
       f"{len(errors)} problem(s)")
 sys.exit(1 if errors else 0)

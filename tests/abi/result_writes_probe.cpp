@@ -23,4 +23,8 @@ result<bool> flag(int input) { return input > 0; }
 result<unsigned short> narrow(int input) { return static_cast<unsigned short>(input); }
 result<void> void_error(int) { return errc::io_error; }
 
+// A success is one store, the null category 8 bytes on, and no call: its
+// number is left unset. check_result_writes.py knows it by its name.
+result<void> void_success(int) { return {}; }
+
 }  // namespace probe_writes

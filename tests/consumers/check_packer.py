@@ -16,7 +16,12 @@ must say:
     format's floor, 1980-01-01), and dates a tree that is no checkout;
   * a tree exported by `git archive` knows its commit and time, even unpacked
     inside another checkout;
-  * DESTDIR in the environment changes nothing.
+  * a tree copied without its .git knows no commit: it needs
+    SOURCE_DATE_EPOCH, and BUILDINFO.txt says so, also inside another checkout;
+  * a build folder inside the source tree, not ignored, leaves the tree clean,
+    while a change beside it still counts;
+  * DESTDIR in the environment changes nothing;
+  * a tool that fails (objcopy) fails the packing, leaving no archives.
 """
 import os
 import re
@@ -37,16 +42,17 @@ def check(condition, message):
     return condition
 
 
-def git(repo, *args):
-    env = dict(os.environ, GIT_AUTHOR_DATE=f"@{COMMIT_TIME} +0000",
-               GIT_COMMITTER_DATE=f"@{COMMIT_TIME} +0000", GIT_CONFIG_NOSYSTEM="1")
+def git(repo, *args, when=COMMIT_TIME):
+    env = dict(os.environ, GIT_AUTHOR_DATE=f"@{when} +0000",
+               GIT_COMMITTER_DATE=f"@{when} +0000", GIT_CONFIG_NOSYSTEM="1")
     return subprocess.run(["git", "-C", repo, "-c", "user.name=packer test",
                            "-c", "user.email=packer@invalid", *args],
                           check=True, capture_output=True, text=True, env=env).stdout.strip()
 
 
 def make_repo(path, source):
-    """A one-commit repository holding the real tree's export settings."""
+    """A repository holding the real tree's export settings, whose last
+    commit (of two, as any real history has more than one) is at COMMIT_TIME."""
     os.makedirs(os.path.join(path, "cmake"))
     for name in (".gitattributes", os.path.join("cmake", "archive-commit.txt")):
         shutil.copyfile(os.path.join(source, name), os.path.join(path, name))
@@ -55,6 +61,7 @@ def make_repo(path, source):
     with open(os.path.join(path, "tracked.txt"), "w") as f:
         f.write("tracked\n")
     git(path, "init", "-q")
+    git(path, "commit", "-q", "--allow-empty", "-m", "an earlier commit", when=COMMIT_TIME - 86400)
     git(path, "add", "-A")
     git(path, "commit", "-q", "-m", "fixture")
     return git(path, "rev-parse", "HEAD")
@@ -67,12 +74,14 @@ class Packer:
         self.runs = 0
         self.name = command[command.index("--name") + 1]
 
-    def pack(self, source, **env_changes):
-        """Packs with --source <source>; returns (output folder, process)."""
+    def pack(self, source, build=None, **env_changes):
+        """Packs with --source <source> (and --build <build>); returns (output folder, process)."""
         self.runs += 1
         output = os.path.join(self.scratch, f"out{self.runs}")
         command = list(self.command)
         command[command.index("--source") + 1] = source
+        if build:
+            command[command.index("--build") + 1] = build
         env = {k: v for k, v in os.environ.items() if k not in ("SOURCE_DATE_EPOCH", "DESTDIR", "TZ")}
         env.update(env_changes)
         process = subprocess.run(command + ["--output", output], capture_output=True, text=True, env=env)
@@ -84,9 +93,9 @@ class Packer:
     def manifest(self, output):
         return self.archives(output)[0].read(self.name + "/BUILDINFO.txt").decode("utf-8")
 
-    def packed(self, what, source, **env_changes):
+    def packed(self, what, source, build=None, **env_changes):
         """Packs, or records why it failed and returns None."""
-        output, process = self.pack(source, **env_changes)
+        output, process = self.pack(source, build, **env_changes)
         if not check(process.returncode == 0, f"{what}: packing failed: {process.stderr.strip()}"):
             return None
         return output
@@ -195,6 +204,59 @@ def check_export(packer, repo, commit, scratch):
                   f"{what}: BUILDINFO names {commit_line(packer, output)!r}")
 
 
+def check_copy_without_git(packer, repo, scratch):
+    with open(os.path.join(repo, "cmake", "archive-commit.txt")) as f:
+        if "$Format:" not in f.read():
+            print("skipped the copied tree cases: this source tree is itself an export")
+            return
+    for where, folder in (("on its own", os.path.join(scratch, "copy")),
+                          ("inside another checkout", os.path.join(repo, "copy"))):
+        shutil.copytree(repo, folder, ignore=shutil.ignore_patterns(".git"))
+        what = f"a tree copied without .git {where}"
+        _, process = packer.pack(folder)
+        check(process.returncode != 0 and "SOURCE_DATE_EPOCH" in process.stderr,
+              f"{what}, without SOURCE_DATE_EPOCH: status {process.returncode}, {process.stderr.strip()!r}")
+        output = packer.packed(what, folder, SOURCE_DATE_EPOCH=str(COMMIT_TIME))
+        if output:
+            check_dates(packer, output, what, COMMIT_TIME)
+            check(commit_line(packer, output) == "unknown (not a git checkout)",
+                  f"{what}: BUILDINFO names {commit_line(packer, output)!r}")
+        shutil.rmtree(folder)
+
+
+def check_build_inside(packer, repo, commit):
+    # A build folder of its own inside the fixture, which installs what the
+    # real one does: only cmake_install.cmake is read from it.
+    real_build = os.path.realpath(packer.command[packer.command.index("--build") + 1])
+    git(repo, "clean", "-q", "-f", "-d", "-x")  # what the cases before left
+    build = os.path.join(repo, "build-here")
+    os.makedirs(build)
+    with open(os.path.join(build, "cmake_install.cmake"), "w") as f:
+        f.write(f'include("{real_build}/cmake_install.cmake")\n')
+    for what, change, dirty in (("a build folder inside the tree", None, False),
+                                ("a build folder inside a changed tree", "tracked.txt", True)):
+        if change:
+            with open(os.path.join(repo, change), "w") as f:
+                f.write("changed\n")
+        output = packer.packed(what, repo, build, SOURCE_DATE_EPOCH=str(COMMIT_TIME))
+        if output:
+            wanted = commit + (" with uncommitted changes" if dirty else "")
+            check(commit_line(packer, output) == wanted,
+                  f"{what}: BUILDINFO says commit {commit_line(packer, output)!r}, not {wanted!r}")
+    git(repo, "checkout", "-q", "--", ".")
+    shutil.rmtree(build)
+
+
+def check_failing_tool(packer, repo):
+    real = list(packer.command)
+    packer.command[packer.command.index("--objcopy") + 1] = "false"
+    output, process = packer.pack(repo, SOURCE_DATE_EPOCH=str(COMMIT_TIME))
+    packer.command = real
+    left = os.listdir(output) if os.path.isdir(output) else []
+    check(process.returncode != 0 and not any(name.endswith(".zip") for name in left),
+          f"objcopy failing: status {process.returncode}, left {left}")
+
+
 def check_destdir(packer, repo, reference, scratch):
     destdir = os.path.join(scratch, "destdir")
     output = packer.packed("DESTDIR set", repo, DESTDIR=destdir)
@@ -221,6 +283,9 @@ def main():
         check_uncommitted(packer, repo, commit)
         check_source_date_epoch(packer, repo, scratch)
         check_export(packer, repo, commit, scratch)
+        check_copy_without_git(packer, repo, scratch)
+        check_build_inside(packer, repo, commit)
+        check_failing_tool(packer, repo)
         print(f"{packer.runs} packings checked")
     for error in errors:
         print("FAIL:", error)

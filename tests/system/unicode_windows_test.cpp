@@ -43,10 +43,11 @@ constexpr language_id german = 0x0407;
 constexpr language_id afrikaans = 0x0436;
 constexpr language_id no_such_language = 0x7F7F;
 
-// ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION,
-// ERROR_BAD_EXE_FORMAT ("%1 is not ..."), ERROR_NOACCESS, WSAECONNREFUSED and
+// ERROR_SUCCESS (the text of "no error", error_code()'s), ERROR_FILE_NOT_FOUND,
+// ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_BAD_EXE_FORMAT ("%1 is
+// not ..."), ERROR_NOACCESS, WSAECONNREFUSED and
 // HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED).
-const DWORD codes[] = {2, 5, 32, 193, 998, 10061, 0x80070005};
+const DWORD codes[] = {0, 2, 5, 32, 193, 998, 10061, 0x80070005};
 const language_id languages[] = {default_language, english_language, russian, japanese, german};
 constexpr int no_text = 0x7FFFFFF0;
 
@@ -190,6 +191,10 @@ TEST(UnicodeSystemText, DefaultIsTheLocalesLanguageAndEnglishIsEnglishEverywhere
       EXPECT_NE(message_utf8(value, system_category()), english);
     }
   }
+  // "No error" too is the system's text in the locale's language.
+  EXPECT_EQ(message_utf8(error_code()), message_utf8(0, system_category(), own));
+  EXPECT_EQ(message_wide(error_code()), message_wide(0, system_category(), own));
+  EXPECT_FALSE(message_utf8(error_code()).empty());
   // Japanese texts end in U+3002, which message() cannot see in Shift-JIS
   // bytes and keeps; the Unicode texts lose it.
   const std::wstring raw = format_message_w(2, japanese);
@@ -278,6 +283,11 @@ TEST(UnicodeConversion, RefusesATextLongerThanTheSystemConvertsAtOnce) {
   // Lengths up to the limit are the system's to convert.
   EXPECT_EQ(vekra::system::detail::utf16_from(65001u, narrow, 7), L"a short");
   EXPECT_EQ(vekra::system::detail::utf8_from_utf16(wide, 7), "a short");
+  // Exactly INT_MAX units still go to the system whole (a text that long is
+  // too large to convert here, so the count handed on is checked).
+  EXPECT_EQ(vekra::system::detail::conversion_length(static_cast<std::size_t>(INT_MAX)), INT_MAX);
+  EXPECT_EQ(vekra::system::detail::conversion_length(1), 1);
+  EXPECT_THROW(vekra::system::detail::conversion_length(over), std::length_error);
 }
 
 }  // namespace

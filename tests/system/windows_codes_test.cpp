@@ -22,6 +22,7 @@ using vekra::system::error_condition;
 using vekra::system::from_hresult;
 using vekra::system::generic_category;
 using vekra::system::make_error_code;
+using vekra::system::make_error_condition;
 using vekra::system::system_category;
 using vekra::system::to_hresult;
 
@@ -98,6 +99,74 @@ TEST(WindowsCodes, ToHresultOnATableOfCodes) {
     const std::int32_t hresult = to_hresult(row.code);
     EXPECT_EQ(static_cast<std::uint32_t>(hresult), row.hresult) << std::hex << row.code;
     EXPECT_EQ(hresult < 0, static_cast<bool>(row.code)) << row.code;
+  }
+}
+
+// The Windows code each generic condition gives, one row per condition the
+// system category maps a code onto: where several codes map onto one
+// condition, the one that names it most plainly.
+TEST(WindowsCodes, ToHresultGivesTheCanonicalWindowsCodeOfEveryGenericCondition) {
+  // Where the runtime gives EWOULDBLOCK the number of EAGAIN (glibc), the two
+  // are one condition, and ERROR_RETRY comes first.
+  const int would_block = EWOULDBLOCK == EAGAIN ? 1237 : 10035;
+  const struct {
+    errc condition;
+    int windows_code;
+  } rows[] = {
+      {errc::permission_denied, 5},                   // ERROR_ACCESS_DENIED
+      {errc::not_enough_memory, 14},                  // ERROR_OUTOFMEMORY
+      {errc::no_such_file_or_directory, 2},           // ERROR_FILE_NOT_FOUND
+      {errc::function_not_supported, 1},              // ERROR_INVALID_FUNCTION
+      {errc::too_many_files_open, 4},                 // ERROR_TOO_MANY_OPEN_FILES
+      {errc::no_such_device, 20},                     // ERROR_BAD_UNIT
+      {errc::cross_device_link, 17},                  // ERROR_NOT_SAME_DEVICE
+      {errc::resource_unavailable_try_again, 1237},   // ERROR_RETRY
+      {errc::io_error, 29},                           // ERROR_WRITE_FAULT
+      {errc::no_lock_available, 33},                  // ERROR_LOCK_VIOLATION
+      {errc::no_space_on_device, 112},                // ERROR_DISK_FULL
+      {errc::file_exists, 80},                        // ERROR_FILE_EXISTS
+      {errc::filename_too_long, 111},                 // ERROR_BUFFER_OVERFLOW
+      {errc::device_or_resource_busy, 170},           // ERROR_BUSY
+      {errc::directory_not_empty, 145},               // ERROR_DIR_NOT_EMPTY
+      {errc::operation_canceled, 995},                // ERROR_OPERATION_ABORTED
+      {errc::interrupted, 10004},                     // WSAEINTR
+      {errc::bad_file_descriptor, 10009},             // WSAEBADF
+      {errc::bad_address, 10014},                     // WSAEFAULT
+      {errc::operation_would_block, would_block},     // WSAEWOULDBLOCK
+      {errc::operation_in_progress, 10036},           // WSAEINPROGRESS
+      {errc::connection_already_in_progress, 10037},  // WSAEALREADY
+      {errc::not_a_socket, 10038},                    // WSAENOTSOCK
+      {errc::destination_address_required, 10039},    // WSAEDESTADDRREQ
+      {errc::message_size, 10040},                    // WSAEMSGSIZE
+      {errc::wrong_protocol_type, 10041},             // WSAEPROTOTYPE
+      {errc::no_protocol_option, 10042},              // WSAENOPROTOOPT
+      {errc::protocol_not_supported, 10043},          // WSAEPROTONOSUPPORT
+      {errc::operation_not_supported, 10045},         // WSAEOPNOTSUPP
+      {errc::address_family_not_supported, 10047},    // WSAEAFNOSUPPORT
+      {errc::address_in_use, 10048},                  // WSAEADDRINUSE
+      {errc::address_not_available, 10049},           // WSAEADDRNOTAVAIL
+      {errc::network_down, 10050},                    // WSAENETDOWN
+      {errc::network_unreachable, 10051},             // WSAENETUNREACH
+      {errc::network_reset, 10052},                   // WSAENETRESET
+      {errc::connection_aborted, 10053},              // WSAECONNABORTED
+      {errc::connection_reset, 10054},                // WSAECONNRESET
+      {errc::no_buffer_space, 10055},                 // WSAENOBUFS
+      {errc::already_connected, 10056},               // WSAEISCONN
+      {errc::not_connected, 10057},                   // WSAENOTCONN
+      {errc::timed_out, 10060},                       // WSAETIMEDOUT
+      {errc::connection_refused, 10061},              // WSAECONNREFUSED
+      {errc::host_unreachable, 10065},                // WSAEHOSTUNREACH
+  };
+  for (const auto& row : rows) {
+    const error_code generic = make_error_code(row.condition);
+    const std::uint32_t wanted = 0x80070000u | static_cast<std::uint32_t>(row.windows_code);
+    EXPECT_EQ(static_cast<std::uint32_t>(to_hresult(generic)), wanted)
+        << generic.message() << ": " << std::hex << to_hresult(generic);
+    // The same through a caller's category that maps a code onto the condition.
+    const error_condition condition = make_error_condition(row.condition);
+    const mapping_category mapped(&condition);
+    EXPECT_EQ(static_cast<std::uint32_t>(to_hresult(error_code(1, mapped))), wanted)
+        << generic.message();
   }
 }
 
