@@ -176,7 +176,10 @@ class error_category : public noncopyable_::noncopyable {
   virtual const char* name() const noexcept = 0;
 
   // The text for `value`. Any value is accepted; the only failure is the
-  // allocation of the result, which throws std::bad_alloc.
+  // allocation of the result, which throws std::bad_alloc. The built-in
+  // categories leave the thread's last-error value (GetLastError, errno off
+  // Windows) as they found it, also when they throw; a category of the
+  // caller's own should do the same.
   virtual std::string message(int value) const = 0;
 
   // The portable condition for `value`. This body returns `value` in this
