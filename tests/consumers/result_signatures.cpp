@@ -3,7 +3,6 @@
 // static_asserts on detectors, so a wrong constraint fails the build of the
 // standard it is wrong in. The program itself runs the generic-lambda rows.
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -467,7 +466,36 @@ void generic_lambdas() {
 
 }  // namespace
 
+// The orderings of categories and records agree with `<`, in every standard.
+void orderings() {
+  using vekra::system::error_category;
+  const error_category* categories[] = {&vekra::system::generic_category(),
+                                        &vekra::system::system_category(), &signatures};
+  for (const error_category* a : categories) {
+    for (const error_category* b : categories) {
+      expect((*a > *b) == (*b < *a) && (*a <= *b) == !(*b < *a) && (*a >= *b) == !(*a < *b));
+#if __cplusplus >= 202002L
+      const std::strong_ordering order = *a <=> *b;
+      expect((order < 0) == (*a < *b) && (order == 0) == (*a == *b));
+#endif
+    }
+  }
+#if __cplusplus >= 202002L
+  const error_code codes[] = {error_code(1, signatures), error_code(2, signatures),
+                              error_code(1, vekra::system::generic_category()),
+                              error_code(-1, vekra::system::system_category())};
+  for (const error_code& a : codes) {
+    for (const error_code& b : codes) {
+      expect(((a <=> b) < 0) == (a < b) && ((a <=> b) == 0) == (a == b));
+      const vekra::system::error_condition x(a.value(), a.category()), y(b.value(), b.category());
+      expect(((x <=> y) < 0) == (x < y) && ((x <=> y) > 0) == (y < x));
+    }
+  }
+#endif
+}
+
 int main() {
+  orderings();
 #if __cplusplus >= 201402L
   generic_lambdas();
 #endif
