@@ -439,8 +439,11 @@ struct result_storage : result_value_check<T> {
 #if defined(VEKRA_SYSTEM_DETAIL_WHOLE_VALUES)
   // A value smaller than the word, copied with the bytes after it in one
   // store: a trivially copyable T is its bytes, and copying them in brings it
-  // back as it was.
+  // back as it was. An empty T has no bytes to copy (its one byte is never
+  // written, so reading it back stalls nothing), and copying that byte would
+  // read what nothing wrote.
   typedef std::integral_constant<bool, std::is_trivially_copyable<T>::value &&
+                                           !std::is_empty<T>::value &&
                                            sizeof(T) < sizeof(error_number_type)>
       is_small_trivial;
   void write_value_word(std::false_type) noexcept {}
