@@ -205,7 +205,8 @@ static_assert(std::is_nothrow_default_constructible<result<int>>::value &&
                   std::is_nothrow_default_constructible<result<void>>::value,
               "default constructed exactly where T is");
 constexpr result<int> defaulted;
-static_assert(defaulted.has_value() && *defaulted == 0, "value-initialised, in constant evaluation");
+static_assert(defaulted.has_value() && *defaulted == 0,
+              "value-initialised, in constant evaluation");
 
 // The comparisons of categories and records: `<`, and for categories also
 // `>`, `<=` and `>=` (the same order), in every standard; `<=>` from C++20.

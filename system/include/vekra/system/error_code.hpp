@@ -279,9 +279,7 @@ class error_record {
   friend constexpr bool operator==(const Record& a, const Record& b) noexcept {
     return a.category() == b.category() && a.value() == b.value();
   }
-  friend constexpr bool operator!=(const Record& a, const Record& b) noexcept {
-    return !(a == b);
-  }
+  friend constexpr bool operator!=(const Record& a, const Record& b) noexcept { return !(a == b); }
   friend bool operator<(const Record& a, const Record& b) noexcept {
     return a.category() < b.category() || (a.category() == b.category() && a.value() < b.value());
   }

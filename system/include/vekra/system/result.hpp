@@ -239,14 +239,15 @@ constexpr in_place_t in_place{};
 //   vekra::system::result<int> area = make_widget(4).transform(&widget::area);
 //   std::unique_ptr<widget> owned = std::move(made).value();
 template <typename T>
-class VEKRA_SYSTEM_NODISCARD result : private detail::result_move_assign<T>,
-               private detail::copy_construct_gate<std::is_copy_constructible<T>::value>,
-               private detail::move_construct_gate<std::is_move_constructible<T>::value>,
-               private detail::copy_assign_gate<std::is_copy_constructible<T>::value &&
-                                                std::is_copy_assignable<T>::value>,
-               private detail::move_assign_gate<std::is_move_constructible<T>::value &&
-                                                std::is_move_assignable<T>::value>,
-               private detail::error_comparisons<result<T>> {
+class VEKRA_SYSTEM_NODISCARD result
+    : private detail::result_move_assign<T>,
+      private detail::copy_construct_gate<std::is_copy_constructible<T>::value>,
+      private detail::move_construct_gate<std::is_move_constructible<T>::value>,
+      private detail::copy_assign_gate<std::is_copy_constructible<T>::value &&
+                                       std::is_copy_assignable<T>::value>,
+      private detail::move_assign_gate<std::is_move_constructible<T>::value &&
+                                       std::is_move_assignable<T>::value>,
+      private detail::error_comparisons<result<T>> {
   typedef detail::result_move_assign<T> storage;
   template <typename>
   friend class result;
@@ -390,8 +391,8 @@ class VEKRA_SYSTEM_NODISCARD result : private detail::result_move_assign<T>,
     this->swap_with(other);
   }
   template <typename U = T, typename std::enable_if<detail::can_swap<U>::value, int>::type = 0>
-  friend VEKRA_SYSTEM_CONSTEXPR20 void swap(result& a, result& b) noexcept(
-      detail::is_nothrow_swap<T>::value) {
+  friend VEKRA_SYSTEM_CONSTEXPR20 void swap(result& a,
+                                            result& b) noexcept(detail::is_nothrow_swap<T>::value) {
     a.swap_with(b);
   }
 
@@ -459,43 +460,43 @@ class VEKRA_SYSTEM_NODISCARD result : private detail::result_move_assign<T>,
   // through the const overloads it is never meant for.
   template <typename F>
   VEKRA_SYSTEM_CONSTEXPR14 VEKRA_SYSTEM_DEDUCED(detail::and_then_result_t<F, T&>)
-  and_then(F&& f) & {
+      and_then(F&& f) & {
     return and_then_of<T&>(*this, std::forward<F>(f));
   }
   template <typename F>
   VEKRA_SYSTEM_CONSTEXPR14 VEKRA_SYSTEM_DEDUCED(detail::and_then_result_t<F, const T&>)
-  and_then(F&& f) const& {
+      and_then(F&& f) const& {
     return and_then_of<const T&>(*this, std::forward<F>(f));
   }
   template <typename F>
   VEKRA_SYSTEM_CONSTEXPR14 VEKRA_SYSTEM_DEDUCED(detail::and_then_result_t<F, T&&>)
-  and_then(F&& f) && {
+      and_then(F&& f) && {
     return and_then_of<T&&>(*this, std::forward<F>(f));
   }
   template <typename F>
   VEKRA_SYSTEM_CONSTEXPR14 VEKRA_SYSTEM_DEDUCED(detail::and_then_result_t<F, const T&&>)
-  and_then(F&& f) const&& {
+      and_then(F&& f) const&& {
     return and_then_of<const T&&>(*this, std::forward<F>(f));
   }
 
   template <typename F>
   VEKRA_SYSTEM_CONSTEXPR14 VEKRA_SYSTEM_DEDUCED(detail::transform_result_t<F, T&>)
-  transform(F&& f) & {
+      transform(F&& f) & {
     return transform_of<T&>(*this, std::forward<F>(f));
   }
   template <typename F>
   VEKRA_SYSTEM_CONSTEXPR14 VEKRA_SYSTEM_DEDUCED(detail::transform_result_t<F, const T&>)
-  transform(F&& f) const& {
+      transform(F&& f) const& {
     return transform_of<const T&>(*this, std::forward<F>(f));
   }
   template <typename F>
   VEKRA_SYSTEM_CONSTEXPR14 VEKRA_SYSTEM_DEDUCED(detail::transform_result_t<F, T&&>)
-  transform(F&& f) && {
+      transform(F&& f) && {
     return transform_of<T&&>(*this, std::forward<F>(f));
   }
   template <typename F>
   VEKRA_SYSTEM_CONSTEXPR14 VEKRA_SYSTEM_DEDUCED(detail::transform_result_t<F, const T&&>)
-  transform(F&& f) const&& {
+      transform(F&& f) const&& {
     return transform_of<const T&&>(*this, std::forward<F>(f));
   }
 
@@ -533,7 +534,8 @@ class VEKRA_SYSTEM_NODISCARD result : private detail::result_move_assign<T>,
   }
   template <typename F, typename Value = const T&,
             typename std::enable_if<std::is_constructible<T, Value>::value, int>::type = 0>
-  VEKRA_SYSTEM_CONSTEXPR14 detail::transform_error_result_t<F, result> transform_error(F&& f) const& {
+  VEKRA_SYSTEM_CONSTEXPR14 detail::transform_error_result_t<F, result> transform_error(
+      F&& f) const& {
     return transform_error_of<Value>(*this, std::forward<F>(f));
   }
   template <typename F, typename Value = T&&,
@@ -543,7 +545,8 @@ class VEKRA_SYSTEM_NODISCARD result : private detail::result_move_assign<T>,
   }
   template <typename F, typename Value = const T&&,
             typename std::enable_if<std::is_constructible<T, Value>::value, int>::type = 0>
-  VEKRA_SYSTEM_CONSTEXPR14 detail::transform_error_result_t<F, result> transform_error(F&& f) const&& {
+  VEKRA_SYSTEM_CONSTEXPR14 detail::transform_error_result_t<F, result> transform_error(
+      F&& f) const&& {
     return transform_error_of<Value>(*this, std::forward<F>(f));
   }
 
@@ -618,7 +621,8 @@ class VEKRA_SYSTEM_NODISCARD result : private detail::result_move_assign<T>,
 
   // The monadic operations, for each kind of reference `Value` to the value.
   template <typename Value, typename Self, typename F>
-  static VEKRA_SYSTEM_CONSTEXPR14 detail::and_then_result_t<F, Value> and_then_of(Self& self, F&& f) {
+  static VEKRA_SYSTEM_CONSTEXPR14 detail::and_then_result_t<F, Value> and_then_of(Self& self,
+                                                                                  F&& f) {
     typedef detail::and_then_result_t<F, Value> next;
     static_assert(detail::is_result<next>::value, "and_then's function must return a result");
     if (self.has_value())
@@ -683,7 +687,7 @@ class VEKRA_SYSTEM_NODISCARD result : private detail::result_move_assign<T>,
 //   check_port(0).and_then(open_listener);  // open_listener is not called
 template <>
 class VEKRA_SYSTEM_NODISCARD result<void> : private detail::void_result_storage,
-                     private detail::error_comparisons<result<void>> {
+                                            private detail::error_comparisons<result<void>> {
   typedef detail::void_result_storage storage;
   template <typename>
   friend class result;
@@ -749,7 +753,8 @@ class VEKRA_SYSTEM_NODISCARD result<void> : private detail::void_result_storage,
     return detail::invoke(std::forward<F>(f), this->stored_error());
   }
   template <typename F>
-  VEKRA_SYSTEM_CONSTEXPR14 detail::transform_error_result_t<F, result> transform_error(F&& f) const {
+  VEKRA_SYSTEM_CONSTEXPR14 detail::transform_error_result_t<F, result> transform_error(
+      F&& f) const {
     static_assert(detail::is_error_source<detail::invoke_result_t<F, error_code>>::value,
                   "transform_error's function must return an error_code or an errc");
     if (this->holds_value()) return result();

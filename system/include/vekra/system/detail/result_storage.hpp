@@ -685,8 +685,8 @@ struct result_copy_assign<T, false> : result_move<T> {
   using result_move<T>::result_move;
   result_copy_assign(const result_copy_assign&) = default;
   result_copy_assign(result_copy_assign&&) = default;
-  VEKRA_SYSTEM_DETAIL_CONSTEXPR_CHANGE result_copy_assign& operator=(
-      const result_copy_assign& other) noexcept(
+  VEKRA_SYSTEM_DETAIL_CONSTEXPR_CHANGE result_copy_assign&
+  operator=(const result_copy_assign& other) noexcept(
       std::is_nothrow_copy_constructible<T>::value&& std::is_nothrow_copy_assignable<T>::value) {
     this->assign_from(other);
     return *this;
@@ -706,8 +706,8 @@ struct result_move_assign<T, false> : result_copy_assign<T> {
   result_move_assign(const result_move_assign&) = default;
   result_move_assign(result_move_assign&&) = default;
   result_move_assign& operator=(const result_move_assign&) = default;
-  VEKRA_SYSTEM_DETAIL_CONSTEXPR_CHANGE result_move_assign& operator=(
-      result_move_assign&& other) noexcept(
+  VEKRA_SYSTEM_DETAIL_CONSTEXPR_CHANGE result_move_assign&
+  operator=(result_move_assign&& other) noexcept(
       std::is_nothrow_move_constructible<T>::value&& std::is_nothrow_move_assignable<T>::value) {
     this->assign_from(std::move(other));
     return *this;
