@@ -428,7 +428,14 @@ class VEKRA_SYSTEM_NODISCARD result
   }
 
   // A copy of the value (or, from an rvalue result, the value moved out), or
-  // T made from `fallback` when there is none.
+  // T made from `fallback` when there is none. Under AddressSanitizer GCC can
+  // lose the category that guards the read and warn that a value made over an
+  // error (a std::pair, whose second half no error writes) may be
+  // uninitialised; silenced for these reads only, as for stored_error().
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
   template <typename U = T>
   constexpr T value_or(U&& fallback) const& {
     static_assert(std::is_copy_constructible<T>::value && std::is_convertible<U&&, T>::value,
@@ -444,6 +451,9 @@ class VEKRA_SYSTEM_NODISCARD result
     return this->has_value() ? std::move(this->payload_.value)
                              : static_cast<T>(std::forward<U>(fallback));
   }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
   // The error, or `fallback` as a code when there is a value.
   template <typename G = error_code,
