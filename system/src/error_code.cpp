@@ -53,7 +53,10 @@ class generic_error_category final : public error_category {
 
   const char* name() const noexcept override { return "generic"; }
 
+  // Both categories' texts leave the thread's last-error value as they found
+  // it, also when the result's allocation throws.
   std::string message(int value) const override {
+    const detail::last_error_keeper keep;
     const char* text = platform::errno_text(value);
     return text != nullptr ? std::string(text) : detail::unknown_error_string<std::string>();
   }
@@ -66,6 +69,7 @@ class system_error_category final : public error_category {
   const char* name() const noexcept override { return "system"; }
 
   std::string message(int value) const override {
+    const detail::last_error_keeper keep;
     char* buffer = nullptr;
     const std::uint32_t stored = platform::format_message(
         platform::format_message_allocate_buffer | platform::format_message_ignore_inserts |

@@ -2,7 +2,10 @@
 // AddressSanitizer and every warning an error: T's construction writes no
 // byte of the storage, so the compiler must follow the flag to see that the
 // error is only read where it was written. A trivial T and one with its own
-// copy operations take different paths.
+// copy operations take different paths. value_or of a value whose bytes an
+// error does not cover (a pair's second half) is the same case.
+#include <utility>
+
 #include "vekra/system/result.hpp"
 
 namespace {
@@ -27,6 +30,11 @@ bool round_trip(bool fail) {
   return failed.has_value() && copy.has_value();
 }
 
+int fallback() {
+  typedef std::pair<int, int> point;
+  return vekra::system::result<point>(vekra::system::errc::io_error).value_or(point(1, 2)).second;
+}
+
 int main(int argc, char**) {
-  return round_trip<empty>(argc > 1) + round_trip<empty_with_copies>(argc > 2);
+  return round_trip<empty>(argc > 1) + round_trip<empty_with_copies>(argc > 2) + fallback();
 }

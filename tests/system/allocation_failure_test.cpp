@@ -56,6 +56,7 @@ long fail_each_allocation(Call call) {
     const long live_before = live_allocations.load();
     allocations_until_failure = n;
     bool threw = false;
+    recording_platform::set_thread_last_error(1234);
     try {
       std::string result = call();
       allocations_until_failure = -1;
@@ -63,6 +64,8 @@ long fail_each_allocation(Call call) {
     } catch (const std::bad_alloc&) {
       threw = true;
     }
+    // Put back on the way out, the exception's way too.
+    EXPECT_EQ(recording_platform::thread_last_error(), 1234) << "allocation " << n << " failing";
     allocations_until_failure = -1;
     EXPECT_EQ(live_allocations.load(), live_before) << "leak with allocation " << n << " failing";
     if (!threw) return n;

@@ -12,6 +12,7 @@
 
 #include "caller_category.hpp"
 #include "streamed.hpp"
+#include "thread_last_error.hpp"
 #include "vekra/system/ostream.hpp"
 #include "vekra/system/unicode.hpp"
 
@@ -78,6 +79,12 @@ TEST(Format, UnicodeMessageIsTheUtf8TextAsAString) {
       fmt::format("[{:>8}|{:.3}]", unicode_message(1, cyrillic), unicode_message(1, cyrillic)),
       "[  \xD0\x9E\xD1\x88\xD0\xB8\xD0\xB1\xD0\xBA\xD0\xB0|\xD0\x9E\xD1\x88\xD0\xB8]");
   EXPECT_EQ(fmt::format("{}", denied), "system:5");
+  // The text leaves the thread's last error as it found it, whatever the
+  // category's message() does to it.
+  const clobbering_category clobbering;
+  set_thread_last_error(1234);
+  EXPECT_EQ(fmt::format("{:>9}", unicode_message(7, clobbering)), " caller 7");
+  EXPECT_EQ(thread_last_error(), 1234);
 }
 
 }  // namespace

@@ -24,7 +24,10 @@ TEST(GenericMessage, CopiesTheRuntimesTextOrFallsBack) {
   };
   for (const row& r : rows) {
     recording_platform::reset(r.runtime_text, nullptr);
+    recording_platform::set_thread_last_error(1234);
     EXPECT_EQ(generic_category().message(13), r.expected);
+    // The scripted strerror changed it; message() puts the caller's back.
+    EXPECT_EQ(recording_platform::thread_last_error(), 1234) << r.expected;
   }
 }
 

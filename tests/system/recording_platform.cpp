@@ -1,6 +1,11 @@
 #include "recording_platform.hpp"
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -53,6 +58,22 @@ int live_buffers() {
   return live;
 }
 
+int thread_last_error() {
+#if defined(_WIN32)
+  return static_cast<int>(GetLastError());
+#else
+  return errno;
+#endif
+}
+
+void set_thread_last_error(int value) {
+#if defined(_WIN32)
+  SetLastError(static_cast<DWORD>(value));
+#else
+  errno = value;
+#endif
+}
+
 }  // namespace recording_platform
 
 namespace vekra {
@@ -61,12 +82,16 @@ namespace platform {
 
 using namespace recording_platform;
 
-const char* errno_text(int) noexcept { return scripted_errno_text.load(); }
+const char* errno_text(int) noexcept {
+  set_thread_last_error(clobbered);
+  return scripted_errno_text.load();
+}
 
 std::uint32_t format_message(std::uint32_t flags, const void* source, std::uint32_t message_id,
                              std::uint32_t language_id, char* buffer, std::uint32_t size,
                              void* arguments) noexcept {
   std::lock_guard<std::mutex> lock(state_mutex);
+  set_thread_last_error(clobbered);
   char* preset;
   std::memcpy(&preset, buffer, sizeof preset);
   calls.push_back({flags, source, message_id, language_id, preset == nullptr, size, arguments});
@@ -82,6 +107,7 @@ std::uint32_t format_message(std::uint32_t flags, const void* source, std::uint3
 
 void local_free(void* memory) noexcept {
   std::lock_guard<std::mutex> lock(state_mutex);
+  set_thread_last_error(clobbered);
   released.push_back(memory);
   if (memory != nullptr) --live;
   std::free(memory);

@@ -29,4 +29,11 @@ void* last_buffer();
 // Buffers handed out and not released.
 int live_buffers();
 
+// The thread's last-error value as the library keeps it: GetLastError on
+// Windows, errno elsewhere. Every scripted call sets it to `clobbered`, as a
+// failing system call or allocation would.
+constexpr int clobbered = 317;
+int thread_last_error();
+void set_thread_last_error(int value);
+
 }  // namespace recording_platform

@@ -168,7 +168,24 @@ TEST(Result, VoidIsSuccessOrAnError) {
   static_assert(sizeof(result<void>) == sizeof(error_code), "result<void> is just the code");
 }
 
+TEST(Result, DefaultConstructsAValueInitialisedT) {
+  const result<int> number;
+  ASSERT_TRUE(number.has_value());
+  EXPECT_EQ(*number, 0);
+  result<std::string> text;
+  EXPECT_EQ(text, "");
+  text = outcome(2).transform([](int v) { return std::to_string(v); });  // declared, then set
+  EXPECT_EQ(text, errc::io_error);
+  EXPECT_TRUE(result<void>().has_value());
+}
+
 TEST(Result, ValueOr) {
+  // The fallback's type defaults to T, so a braced list builds a T.
+  typedef std::pair<int, int> point;
+  EXPECT_EQ(result<point>(errc::io_error).value_or({1, 2}), point(1, 2));
+  const result<point> kept = point(3, 4);
+  EXPECT_EQ(kept.value_or({1, 2}), point(3, 4));
+
   result<std::string> name = "kept";
   EXPECT_EQ(name.value_or("fallback"), "kept");
   EXPECT_EQ(*name, "kept") << "an lvalue's value_or copies";
@@ -198,7 +215,7 @@ struct immovable {
   immovable& operator=(const immovable&) = delete;
 };
 struct throwing_move {
-  throwing_move() = default;
+  throwing_move() noexcept(false) {}
   throwing_move(throwing_move&&) noexcept(false) {}
   throwing_move& operator=(throwing_move&&) noexcept(false) { return *this; }
 };
@@ -272,7 +289,13 @@ static_assert(std::is_copy_assignable<assign_only>::value &&
 static_assert(std::is_move_assignable<move_assign_only>::value &&
                   !std::is_move_assignable<result<move_assign_only>>::value,
               "move assignment needs move construction");
-static_assert(!std::is_default_constructible<result<int>>::value, "no empty result<T>");
+// Default constructed where T is: a value-initialised T, never an empty result.
+static_assert(std::is_nothrow_default_constructible<result<int>>::value &&
+                  std::is_default_constructible<result<std::string>>::value &&
+                  !std::is_nothrow_default_constructible<result<throwing_move>>::value &&
+                  std::is_default_constructible<result<immovable>>::value &&
+                  !std::is_default_constructible<result<no_default>>::value,
+              "default constructed exactly where T is, noexcept where T's is");
 static_assert(std::is_convertible<int, result<long>>::value &&
                   std::is_convertible<error_code, result<long>>::value &&
                   std::is_convertible<errc, result<long>>::value &&
@@ -344,6 +367,46 @@ TEST(Result, EveryValueIsDestroyedOnceAndAssignmentsSwitchState) {
     EXPECT_EQ(a.error(), error_code(5, system_category()));
   }
   EXPECT_EQ(tracked::live, 0);
+}
+
+// An error is assigned to a result of any T, one without an assignment of its
+// own or any move too: the value is destroyed and the error put in its place.
+struct fixed_id {
+  static int live;
+  explicit fixed_id(int v) noexcept : id(v) { ++live; }
+  fixed_id(const fixed_id& other) noexcept : id(other.id) { ++live; }
+  ~fixed_id() { --live; }
+  const int id;  // no assignment
+};
+int fixed_id::live = 0;
+static_assert(!std::is_copy_assignable<fixed_id>::value &&
+                  std::is_nothrow_assignable<result<fixed_id>&, error_code>::value &&
+                  std::is_nothrow_assignable<result<fixed_id>&, errc>::value &&
+                  std::is_assignable<result<fixed_id>&, device::failure>::value &&
+                  std::is_assignable<result<immovable>&, error_code>::value &&
+                  !std::is_assignable<result<fixed_id>&, fixed_id>::value,
+              "an error is assigned whatever T's assignments");
+
+TEST(Result, AnErrorIsAssignedWithoutTsAssignment) {
+  {
+    result<fixed_id> r = fixed_id(1);
+    EXPECT_EQ(fixed_id::live, 1);
+    r = error_code(5, caller);
+    EXPECT_EQ(fixed_id::live, 0) << "the value is destroyed";
+    EXPECT_EQ(r, error_code(5, caller));
+    r = errc::io_error;
+    EXPECT_EQ(r.error(), make_error_code(errc::io_error));
+    r = device::jammed;
+    EXPECT_EQ(r.error(), error_code(7, caller));
+    r = error_code(0, caller);
+    EXPECT_EQ(r.error(), make_error_code(errc::invalid_argument)) << "a 0 code is no error";
+    r.emplace(2);
+    EXPECT_EQ(r->id, 2);
+  }
+  EXPECT_EQ(fixed_id::live, 0);
+  result<immovable> nothing_moves;
+  nothing_moves = errc::timed_out;
+  EXPECT_EQ(nothing_moves, errc::timed_out);
 }
 
 TEST(Result, AFailedCopyLeavesTheErrorInPlace) {

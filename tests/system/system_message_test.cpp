@@ -65,4 +65,15 @@ TEST(SystemMessage, FailureGivesUnknownErrorAndStillFreesNull) {
   EXPECT_EQ(freed[0], nullptr);
 }
 
+// The scripted calls change the thread's last error, as the system's do; the
+// text comes back with the caller's value in place, with a text or without.
+TEST(SystemMessage, LeavesTheThreadsLastErrorAsItFoundIt) {
+  for (const char* text : {"Some text.\r\n", static_cast<const char*>(nullptr)}) {
+    recording_platform::reset(nullptr, text);
+    recording_platform::set_thread_last_error(1234);
+    EXPECT_FALSE(system_category().message(5).empty());
+    EXPECT_EQ(recording_platform::thread_last_error(), 1234) << (text ? text : "no text");
+  }
+}
+
 }  // namespace

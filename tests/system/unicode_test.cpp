@@ -11,6 +11,7 @@
 #include <string>
 
 #include "caller_category.hpp"
+#include "thread_last_error.hpp"
 #include "vekra/system/ostream.hpp"
 
 namespace {
@@ -104,6 +105,37 @@ TEST(UnicodeText, PrintsAsTheTextAndLeavesRecordsAsTheyPrint) {
       << '|' << denied;
   EXPECT_EQ(out.str(), message_utf8(denied) + '|' + message_utf8(denied, english_language) + '|' +
                            message_utf8(denied.default_error_condition()) + "|caller 7|system:5");
+}
+
+// A stream whose writes change the thread's last error, as a file's may.
+class clobbering_buffer : public std::stringbuf {
+ protected:
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    set_thread_last_error(317);
+    return std::stringbuf::xsputn(text, count);
+  }
+};
+
+// Whatever the category's text or the stream does to the thread's last error,
+// the caller's value is there afterwards.
+TEST(UnicodeText, LeavesTheThreadsLastErrorAsItFoundIt) {
+  const clobbering_category clobbering;
+  const error_code ec(7, clobbering);
+  set_thread_last_error(1234);
+  EXPECT_EQ(message_utf8(ec), "caller 7");
+  EXPECT_EQ(message_utf8(error_condition(7, clobbering), english_language), "caller 7");
+  EXPECT_EQ(thread_last_error(), 1234);
+#if defined(_WIN32)
+  EXPECT_EQ(vekra::system::message_wide(ec), L"caller 7");
+  EXPECT_EQ(thread_last_error(), 1234);
+#endif
+  clobbering_buffer buffer;
+  std::ostream out(&buffer);
+  out << unicode_message(7, caller);
+  EXPECT_EQ(thread_last_error(), 1234) << "the stream's write";
+  out << unicode_message(ec);
+  EXPECT_EQ(buffer.str(), "caller 7caller 7");
+  EXPECT_EQ(thread_last_error(), 1234);
 }
 
 #if !defined(_WIN32)

@@ -224,6 +224,31 @@ TEST(UnicodeSystemText, CodeWithoutTextIsUnknownErrorInEveryLanguage) {
   EXPECT_EQ(error_code(no_text, system_category()).message(), "Unknown error");
 }
 
+// Every way to a text leaves the caller's last error as it was: for a code
+// with a text, one without, in a language that has none (where the system
+// fails once before the default order), and for the runtime's texts.
+TEST(UnicodeSystemText, LeavesTheThreadsLastErrorAsItFoundIt) {
+  const DWORD before = 0x20001234;  // a customer code, which nothing here sets
+  for (const language_id language : {default_language, english_language, afrikaans}) {
+    for (const int value : {2, no_text}) {
+      for (const error_category* category : {&system_category(), &generic_category()}) {
+        const error_code ec(value, *category);
+        std::ostringstream narrow;
+        std::wostringstream wide;
+        SetLastError(before);
+        EXPECT_FALSE(message_utf8(ec, language).empty());
+        EXPECT_EQ(GetLastError(), before) << "message_utf8 of " << value << " in " << language;
+        EXPECT_FALSE(message_wide(ec, language).empty());
+        EXPECT_EQ(GetLastError(), before) << "message_wide of " << value << " in " << language;
+        narrow << unicode_message(ec, language);
+        EXPECT_EQ(GetLastError(), before) << "<< of " << value << " in " << language;
+        wide << unicode_message(ec, language);
+        EXPECT_EQ(GetLastError(), before) << "wide << of " << value << " in " << language;
+      }
+    }
+  }
+}
+
 // The runtime's texts are ASCII, the same in every code page; what the
 // generic category converts is message()'s ANSI text, and the system
 // category's ANSI text read that way is FormatMessageW's.

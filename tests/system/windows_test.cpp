@@ -60,6 +60,28 @@ TEST(WindowsMessages, CodesWithoutTextGiveTheFallback) {
   }
 }
 
+// A text looked up for a log leaves the caller's last error for the caller:
+// with a text, without one (where FormatMessageA itself sets 317), and from
+// the runtime's texts.
+TEST(WindowsMessages, LeaveTheThreadsLastErrorAsTheyFoundIt) {
+  const DWORD before = 0x20001234;  // a customer code, which nothing here sets
+  SetLastError(before);
+  ASSERT_EQ(format_message_a(0x7FFFFFF0), "");
+  ASSERT_NE(GetLastError(), before) << "the system must change it, or this test shows nothing";
+  const struct {
+    int value;
+    const vekra::system::error_category& category;
+  } rows[] = {{5, system_category()},
+              {0x7FFFFFF0, system_category()},
+              {ENOENT, generic_category()},
+              {12345, generic_category()}};
+  for (const auto& row : rows) {
+    SetLastError(before);
+    const std::string text = error_code(row.value, row.category).message();
+    EXPECT_EQ(GetLastError(), before) << row.category.name() << ':' << row.value << ' ' << text;
+  }
+}
+
 TEST(WindowsFailures, CompareEqualToTheirGenericConditions) {
   char temp[MAX_PATH];
   ASSERT_NE(GetTempPathA(MAX_PATH, temp), 0u);

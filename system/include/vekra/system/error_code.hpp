@@ -57,6 +57,17 @@
 #include <string>
 #include <type_traits>
 
+// Three-way comparison of records and categories, in C++20.
+#if defined(__cpp_impl_three_way_comparison) && __cpp_impl_three_way_comparison >= 201907L && \
+    defined(__has_include)
+#if __has_include(<compare>)
+#include <compare>
+#if defined(__cpp_lib_three_way_comparison) && __cpp_lib_three_way_comparison >= 201907L
+#define VEKRA_SYSTEM_THREE_WAY_ 1
+#endif
+#endif
+#endif
+
 // VEKRA_SYSTEM_API marks what vekra_system exports. The build defines
 // VEKRA_SYSTEM_BUILDING (the export list itself is the module-definition file
 // on Windows and the version script on ELF); VEKRA_SYSTEM_STATIC links the
@@ -128,6 +139,13 @@ template <typename T>
 struct is_error_code_enum : std::false_type {};
 template <typename T>
 struct is_error_condition_enum : std::false_type {};
+#if __cplusplus >= 201703L
+// Their values, from C++17: `is_error_code_enum_v<E>`.
+template <typename T>
+inline constexpr bool is_error_code_enum_v = is_error_code_enum<T>::value;
+template <typename T>
+inline constexpr bool is_error_condition_enum_v = is_error_condition_enum<T>::value;
+#endif
 
 // error_category
 //
@@ -176,7 +194,10 @@ class error_category : public noncopyable_::noncopyable {
   virtual const char* name() const noexcept = 0;
 
   // The text for `value`. Any value is accepted; the only failure is the
-  // allocation of the result, which throws std::bad_alloc.
+  // allocation of the result, which throws std::bad_alloc. The built-in
+  // categories leave the thread's last-error value (GetLastError, errno off
+  // Windows) as they found it, also when they throw; a category of the
+  // caller's own should do the same.
   virtual std::string message(int value) const = 0;
 
   // The portable condition for `value`. This body returns `value` in this
@@ -191,16 +212,30 @@ class error_category : public noncopyable_::noncopyable {
   // for a code of this very category with that value. No mapping happens.
   virtual bool equivalent(const error_code& code, int condition) const noexcept;
 
-  friend bool operator==(const error_category& a, const error_category& b) noexcept {
+  friend constexpr bool operator==(const error_category& a, const error_category& b) noexcept {
     return &a == &b;
   }
-  friend bool operator!=(const error_category& a, const error_category& b) noexcept {
+  friend constexpr bool operator!=(const error_category& a, const error_category& b) noexcept {
     return &a != &b;
   }
-  // An arbitrary but consistent order, for ordered containers.
+  // An arbitrary but consistent order of the objects' addresses, for ordered
+  // containers; the same in every operator, <=> included (C++20).
   friend bool operator<(const error_category& a, const error_category& b) noexcept {
     return std::less<const error_category*>()(&a, &b);
   }
+  friend bool operator>(const error_category& a, const error_category& b) noexcept { return b < a; }
+  friend bool operator<=(const error_category& a, const error_category& b) noexcept {
+    return !(b < a);
+  }
+  friend bool operator>=(const error_category& a, const error_category& b) noexcept {
+    return !(a < b);
+  }
+#if defined(VEKRA_SYSTEM_THREE_WAY_)
+  friend std::strong_ordering operator<=>(const error_category& a,
+                                          const error_category& b) noexcept {
+    return std::compare_three_way()(&a, &b);
+  }
+#endif
 
  protected:
   constexpr error_category() noexcept {}
@@ -240,14 +275,20 @@ class error_record {
   }
 
   // Equal when both name the same category object and the same value; `<`
-  // orders by category, then value.
-  friend bool operator==(const Record& a, const Record& b) noexcept {
+  // (and in C++20 `<=>`) orders by category, then value.
+  friend constexpr bool operator==(const Record& a, const Record& b) noexcept {
     return a.category() == b.category() && a.value() == b.value();
   }
-  friend bool operator!=(const Record& a, const Record& b) noexcept { return !(a == b); }
+  friend constexpr bool operator!=(const Record& a, const Record& b) noexcept { return !(a == b); }
   friend bool operator<(const Record& a, const Record& b) noexcept {
     return a.category() < b.category() || (a.category() == b.category() && a.value() < b.value());
   }
+#if defined(VEKRA_SYSTEM_THREE_WAY_)
+  friend std::strong_ordering operator<=>(const Record& a, const Record& b) noexcept {
+    const std::strong_ordering by_category = a.category() <=> b.category();
+    return by_category != 0 ? by_category : a.value() <=> b.value();
+  }
+#endif
 
  protected:
   constexpr error_record(int value, const error_category& category) noexcept
@@ -389,5 +430,7 @@ static_assert(std::is_trivially_copyable<error_code>::value &&
 
 }  // namespace system
 }  // namespace vekra
+
+#undef VEKRA_SYSTEM_THREE_WAY_
 
 #endif  // VEKRA_SYSTEM_ERROR_CODE_HPP_

@@ -56,11 +56,15 @@ std::basic_ostream<Char, Traits>& operator<<(std::basic_ostream<Char, Traits>& o
 // The item's text, not a record: UTF-8 to a narrow stream, UTF-16 to a wide
 // one (Windows), with the stream's width, fill and adjustment applying to the
 // whole text (counted in code units).
+// Writing the text leaves the thread's last-error value as it was, as making
+// it does (unicode.hpp).
 inline std::ostream& operator<<(std::ostream& out, const unicode_message& message) {
+  const detail::last_error_keeper keep;
   return out << message.utf8();
 }
 #if defined(_WIN32)
 inline std::wostream& operator<<(std::wostream& out, const unicode_message& message) {
+  const detail::last_error_keeper keep;
   return out << message.wide();
 }
 #endif

@@ -64,6 +64,26 @@
 #define VEKRA_SYSTEM_CONSTEXPR14
 #endif
 
+// Members that change the value or the error: constexpr from C++20, where
+// constant evaluation may change which member of a union holds an object.
+#if defined(__cpp_constexpr) && __cpp_constexpr >= 201907L && \
+    defined(__cpp_lib_constexpr_dynamic_alloc) && __cpp_lib_constexpr_dynamic_alloc >= 201907L
+#define VEKRA_SYSTEM_CONSTEXPR20 constexpr
+#else
+#define VEKRA_SYSTEM_CONSTEXPR20
+#endif
+
+// A result that is made and dropped is most likely an error left unread:
+// [[nodiscard]] from C++17, and before where the compiler has the attribute
+// on a class (GCC takes [[nodiscard]] itself, clang its own spelling).
+#if __cplusplus >= 201703L || (defined(__GNUC__) && !defined(__clang__))
+#define VEKRA_SYSTEM_NODISCARD [[nodiscard]]
+#elif defined(__clang__)
+#define VEKRA_SYSTEM_NODISCARD [[clang::warn_unused_result]]
+#else
+#define VEKRA_SYSTEM_NODISCARD
+#endif
+
 // A return type that C++14 deduces from the body and C++11 spells out.
 #if __cplusplus >= 201402L
 #define VEKRA_SYSTEM_DEDUCED(...) auto
@@ -114,7 +134,8 @@ constexpr in_place_t in_place{};
 //   * a result<U> of another value type: its value converted (implicitly when
 //     U converts to T implicitly), or its error.
 //
-// There is no default constructor: a result starts with a value or an error.
+// Default constructed (`result<T> r;`, `return {};`) where T is default
+// constructible: a value-initialised T (0 for an int), as std::expected.
 //
 // T is any object type that is not const or volatile and whose destructor
 // does not throw. T need not be default constructible and may be move-only. A
@@ -125,7 +146,14 @@ constexpr in_place_t in_place{};
 // copyable, and a literal type: `constexpr result<int> r = 5;` compiles, and
 // the constructors and the const observers are constexpr (the non-const ones
 // from C++14). The conversions from a result<U> are constant expressions for
-// any literal T from C++17 on, and before where T moves trivially.
+// any literal T from C++17 on, and before where T moves trivially. From C++14
+// the comparisons and the monadic operations are constexpr too (constant
+// where T's own operations and f are), and from C++20 the assignments,
+// emplace and swap.
+//
+// Marked [[nodiscard]] (from C++17, and where the compiler has it earlier):
+// a call whose result is dropped warns, since it is most likely an error no
+// one looked at. Write `(void)f();` where dropping it is meant.
 //
 // Rejected at compile time, because a result could not tell its value from
 // its error: a T that an error_code converts to implicitly (error_code
@@ -149,7 +177,9 @@ constexpr in_place_t in_place{};
 //                                         system_error(r.error())
 //   r.error()                             the error, or error_code() (0 in the
 //                                         system category) when there is a value
-//   r.value_or(fallback)                  the value, or T(fallback)
+//   r.value_or(fallback)                  the value, or T(fallback); the
+//                                         fallback may be a braced list of
+//                                         T's (`r.value_or({0, 0})`)
 //   r.error_or(fallback)                  the error, or `fallback` (an error
 //                                         source) when there is a value
 // On an rvalue result, *r, value() and value_or move the value out.
@@ -157,6 +187,12 @@ constexpr in_place_t in_place{};
 // Changes:
 //   r = value, r = other_result           assign; other_result may be a
 //                                         result<U> of another value type
+//   r = error                             an error_code, errc or code
+//                                         enumerator: the error, for any T
+//                                         (T need not be assignable; the value
+//                                         is destroyed), errc::invalid_argument
+//                                         for a 0 code; never throws for the
+//                                         first two
 //   r.emplace(args...)                    destroys what it holds and constructs
 //                                         T from `args`; returns the new value.
 //                                         Only where T's construction from
@@ -203,14 +239,15 @@ constexpr in_place_t in_place{};
 //   vekra::system::result<int> area = make_widget(4).transform(&widget::area);
 //   std::unique_ptr<widget> owned = std::move(made).value();
 template <typename T>
-class result : private detail::result_move_assign<T>,
-               private detail::copy_construct_gate<std::is_copy_constructible<T>::value>,
-               private detail::move_construct_gate<std::is_move_constructible<T>::value>,
-               private detail::copy_assign_gate<std::is_copy_constructible<T>::value &&
-                                                std::is_copy_assignable<T>::value>,
-               private detail::move_assign_gate<std::is_move_constructible<T>::value &&
-                                                std::is_move_assignable<T>::value>,
-               private detail::error_comparisons<result<T>> {
+class VEKRA_SYSTEM_NODISCARD result
+    : private detail::result_move_assign<T>,
+      private detail::copy_construct_gate<std::is_copy_constructible<T>::value>,
+      private detail::move_construct_gate<std::is_move_constructible<T>::value>,
+      private detail::copy_assign_gate<std::is_copy_constructible<T>::value &&
+                                       std::is_copy_assignable<T>::value>,
+      private detail::move_assign_gate<std::is_move_constructible<T>::value &&
+                                       std::is_move_assignable<T>::value>,
+      private detail::error_comparisons<result<T>> {
   typedef detail::result_move_assign<T> storage;
   template <typename>
   friend class result;
@@ -220,6 +257,12 @@ class result : private detail::result_move_assign<T>,
   typedef error_code error_type;
   template <typename U>
   using rebind = result<U>;
+
+  // A value-initialised T.
+  template <typename U = T,
+            typename std::enable_if<std::is_default_constructible<U>::value, int>::type = 0>
+  constexpr result() noexcept(std::is_nothrow_default_constructible<T>::value)
+      : storage(detail::value_tag()) {}
 
   // A value, constructed from `value`.
   template <typename U = T,
@@ -289,7 +332,7 @@ class result : private detail::result_move_assign<T>,
             typename std::enable_if<
                 detail::all_of<detail::is_value_source<T, U&&>, std::is_assignable<T&, U&&>>::value,
                 int>::type = 0>
-  result& operator=(U&& value) noexcept(
+  VEKRA_SYSTEM_CONSTEXPR20 result& operator=(U&& value) noexcept(
       std::is_nothrow_constructible<T, U&&>::value&& std::is_nothrow_assignable<T&, U&&>::value) {
     this->assign_value(std::forward<U>(value));
     return *this;
@@ -299,7 +342,7 @@ class result : private detail::result_move_assign<T>,
             typename std::enable_if<detail::all_of<detail::is_result_conversion<T, U, const U&>,
                                                    std::is_assignable<T&, const U&>>::value,
                                     int>::type = 0>
-  result& operator=(const result<U>& other) {
+  VEKRA_SYSTEM_CONSTEXPR20 result& operator=(const result<U>& other) {
     this->assign_from(storage_of(other));
     return *this;
   }
@@ -307,15 +350,25 @@ class result : private detail::result_move_assign<T>,
             typename std::enable_if<detail::all_of<detail::is_result_conversion<T, U, U&&>,
                                                    std::is_assignable<T&, U&&>>::value,
                                     int>::type = 0>
-  result& operator=(result<U>&& other) {
+  VEKRA_SYSTEM_CONSTEXPR20 result& operator=(result<U>&& other) {
     this->assign_from(storage_of(std::move(other)));
+    return *this;
+  }
+  // The error `error` (errc::invalid_argument if it is a 0 code), in place of
+  // what there was. Needs nothing of T but its destructor, which cannot
+  // throw. A template, so that `r = {}` is not taken for an error.
+  template <typename E, typename std::enable_if<detail::is_error_source<E>::value, int>::type = 0>
+  VEKRA_SYSTEM_CONSTEXPR20 result& operator=(const E& error) noexcept(
+      std::is_same<E, error_code>::value || std::is_same<E, errc>::value) {
+    this->assign_error(detail::failure_for(detail::to_error_code(error)));
     return *this;
   }
 
   // A new value constructed from `args`, in place of what there was.
   template <typename... Args,
             typename std::enable_if<detail::can_emplace<T, Args&&...>::value, int>::type = 0>
-  T& emplace(Args&&... args) noexcept(std::is_nothrow_constructible<T, Args&&...>::value) {
+  VEKRA_SYSTEM_CONSTEXPR20 T& emplace(Args&&... args) noexcept(
+      std::is_nothrow_constructible<T, Args&&...>::value) {
     this->emplace_value(
         std::integral_constant<bool, std::is_nothrow_constructible<T, Args&&...>::value>(),
         std::forward<Args>(args)...);
@@ -324,7 +377,7 @@ class result : private detail::result_move_assign<T>,
   template <typename U, typename... Args,
             typename std::enable_if<
                 detail::can_emplace<T, std::initializer_list<U>&, Args&&...>::value, int>::type = 0>
-  T& emplace(std::initializer_list<U> list, Args&&... args) noexcept(
+  VEKRA_SYSTEM_CONSTEXPR20 T& emplace(std::initializer_list<U> list, Args&&... args) noexcept(
       std::is_nothrow_constructible<T, std::initializer_list<U>&, Args&&...>::value) {
     this->emplace_value(
         std::integral_constant<
@@ -334,11 +387,12 @@ class result : private detail::result_move_assign<T>,
   }
 
   template <typename U = T, typename std::enable_if<detail::can_swap<U>::value, int>::type = 0>
-  void swap(result& other) noexcept(detail::is_nothrow_swap<T>::value) {
+  VEKRA_SYSTEM_CONSTEXPR20 void swap(result& other) noexcept(detail::is_nothrow_swap<T>::value) {
     this->swap_with(other);
   }
   template <typename U = T, typename std::enable_if<detail::can_swap<U>::value, int>::type = 0>
-  friend void swap(result& a, result& b) noexcept(detail::is_nothrow_swap<T>::value) {
+  friend VEKRA_SYSTEM_CONSTEXPR20 void swap(result& a,
+                                            result& b) noexcept(detail::is_nothrow_swap<T>::value) {
     a.swap_with(b);
   }
 
@@ -354,8 +408,8 @@ class result : private detail::result_move_assign<T>,
   }
   VEKRA_SYSTEM_CONSTEXPR14 T&& operator*() && noexcept { return static_cast<T&&>(**this); }
   constexpr const T&& operator*() const&& noexcept { return static_cast<const T&&>(**this); }
-  T* operator->() noexcept { return std::addressof(**this); }
-  const T* operator->() const noexcept { return std::addressof(**this); }
+  VEKRA_SYSTEM_CONSTEXPR14 T* operator->() noexcept { return detail::address_of(**this); }
+  constexpr const T* operator->() const noexcept { return detail::address_of(**this); }
 
   // The value; throws system_error(error()) when there is none.
   VEKRA_SYSTEM_CONSTEXPR14 T& value() & {
@@ -374,15 +428,22 @@ class result : private detail::result_move_assign<T>,
   }
 
   // A copy of the value (or, from an rvalue result, the value moved out), or
-  // T made from `fallback` when there is none.
-  template <typename U>
+  // T made from `fallback` when there is none. Under AddressSanitizer GCC can
+  // lose the category that guards the read and warn that a value made over an
+  // error (a std::pair, whose second half no error writes) may be
+  // uninitialised; silenced for these reads only, as for stored_error().
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+  template <typename U = T>
   constexpr T value_or(U&& fallback) const& {
     static_assert(std::is_copy_constructible<T>::value && std::is_convertible<U&&, T>::value,
                   "value_or on an lvalue copies the value: T must be copyable, and the fallback "
                   "must convert to T");
     return this->has_value() ? this->payload_.value : static_cast<T>(std::forward<U>(fallback));
   }
-  template <typename U>
+  template <typename U = T>
   VEKRA_SYSTEM_CONSTEXPR14 T value_or(U&& fallback) && {
     static_assert(std::is_move_constructible<T>::value && std::is_convertible<U&&, T>::value,
                   "value_or on an rvalue moves the value: T must be movable, and the fallback "
@@ -390,6 +451,9 @@ class result : private detail::result_move_assign<T>,
     return this->has_value() ? std::move(this->payload_.value)
                              : static_cast<T>(std::forward<U>(fallback));
   }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
   // The error, or `fallback` as a code when there is a value.
   template <typename G = error_code,
@@ -405,44 +469,44 @@ class result : private detail::result_move_assign<T>,
   // generic lambda that only works on a non-const value would fail the call
   // through the const overloads it is never meant for.
   template <typename F>
-  VEKRA_SYSTEM_DEDUCED(detail::and_then_result_t<F, T&>)
-  and_then(F&& f) & {
+  VEKRA_SYSTEM_CONSTEXPR14 VEKRA_SYSTEM_DEDUCED(detail::and_then_result_t<F, T&>)
+      and_then(F&& f) & {
     return and_then_of<T&>(*this, std::forward<F>(f));
   }
   template <typename F>
-  VEKRA_SYSTEM_DEDUCED(detail::and_then_result_t<F, const T&>)
-  and_then(F&& f) const& {
+  VEKRA_SYSTEM_CONSTEXPR14 VEKRA_SYSTEM_DEDUCED(detail::and_then_result_t<F, const T&>)
+      and_then(F&& f) const& {
     return and_then_of<const T&>(*this, std::forward<F>(f));
   }
   template <typename F>
-  VEKRA_SYSTEM_DEDUCED(detail::and_then_result_t<F, T&&>)
-  and_then(F&& f) && {
+  VEKRA_SYSTEM_CONSTEXPR14 VEKRA_SYSTEM_DEDUCED(detail::and_then_result_t<F, T&&>)
+      and_then(F&& f) && {
     return and_then_of<T&&>(*this, std::forward<F>(f));
   }
   template <typename F>
-  VEKRA_SYSTEM_DEDUCED(detail::and_then_result_t<F, const T&&>)
-  and_then(F&& f) const&& {
+  VEKRA_SYSTEM_CONSTEXPR14 VEKRA_SYSTEM_DEDUCED(detail::and_then_result_t<F, const T&&>)
+      and_then(F&& f) const&& {
     return and_then_of<const T&&>(*this, std::forward<F>(f));
   }
 
   template <typename F>
-  VEKRA_SYSTEM_DEDUCED(detail::transform_result_t<F, T&>)
-  transform(F&& f) & {
+  VEKRA_SYSTEM_CONSTEXPR14 VEKRA_SYSTEM_DEDUCED(detail::transform_result_t<F, T&>)
+      transform(F&& f) & {
     return transform_of<T&>(*this, std::forward<F>(f));
   }
   template <typename F>
-  VEKRA_SYSTEM_DEDUCED(detail::transform_result_t<F, const T&>)
-  transform(F&& f) const& {
+  VEKRA_SYSTEM_CONSTEXPR14 VEKRA_SYSTEM_DEDUCED(detail::transform_result_t<F, const T&>)
+      transform(F&& f) const& {
     return transform_of<const T&>(*this, std::forward<F>(f));
   }
   template <typename F>
-  VEKRA_SYSTEM_DEDUCED(detail::transform_result_t<F, T&&>)
-  transform(F&& f) && {
+  VEKRA_SYSTEM_CONSTEXPR14 VEKRA_SYSTEM_DEDUCED(detail::transform_result_t<F, T&&>)
+      transform(F&& f) && {
     return transform_of<T&&>(*this, std::forward<F>(f));
   }
   template <typename F>
-  VEKRA_SYSTEM_DEDUCED(detail::transform_result_t<F, const T&&>)
-  transform(F&& f) const&& {
+  VEKRA_SYSTEM_CONSTEXPR14 VEKRA_SYSTEM_DEDUCED(detail::transform_result_t<F, const T&&>)
+      transform(F&& f) const&& {
     return transform_of<const T&&>(*this, std::forward<F>(f));
   }
 
@@ -454,77 +518,79 @@ class result : private detail::result_move_assign<T>,
   // take an error_code is no candidate at all.
   template <typename F, typename Value = T&,
             typename std::enable_if<std::is_constructible<T, Value>::value, int>::type = 0>
-  detail::or_else_result_t<F> or_else(F&& f) & {
+  VEKRA_SYSTEM_CONSTEXPR14 detail::or_else_result_t<F> or_else(F&& f) & {
     return or_else_of<Value>(*this, std::forward<F>(f));
   }
   template <typename F, typename Value = const T&,
             typename std::enable_if<std::is_constructible<T, Value>::value, int>::type = 0>
-  detail::or_else_result_t<F> or_else(F&& f) const& {
+  VEKRA_SYSTEM_CONSTEXPR14 detail::or_else_result_t<F> or_else(F&& f) const& {
     return or_else_of<Value>(*this, std::forward<F>(f));
   }
   template <typename F, typename Value = T&&,
             typename std::enable_if<std::is_constructible<T, Value>::value, int>::type = 0>
-  detail::or_else_result_t<F> or_else(F&& f) && {
+  VEKRA_SYSTEM_CONSTEXPR14 detail::or_else_result_t<F> or_else(F&& f) && {
     return or_else_of<Value>(*this, std::forward<F>(f));
   }
   template <typename F, typename Value = const T&&,
             typename std::enable_if<std::is_constructible<T, Value>::value, int>::type = 0>
-  detail::or_else_result_t<F> or_else(F&& f) const&& {
+  VEKRA_SYSTEM_CONSTEXPR14 detail::or_else_result_t<F> or_else(F&& f) const&& {
     return or_else_of<Value>(*this, std::forward<F>(f));
   }
 
   template <typename F, typename Value = T&,
             typename std::enable_if<std::is_constructible<T, Value>::value, int>::type = 0>
-  detail::transform_error_result_t<F, result> transform_error(F&& f) & {
+  VEKRA_SYSTEM_CONSTEXPR14 detail::transform_error_result_t<F, result> transform_error(F&& f) & {
     return transform_error_of<Value>(*this, std::forward<F>(f));
   }
   template <typename F, typename Value = const T&,
             typename std::enable_if<std::is_constructible<T, Value>::value, int>::type = 0>
-  detail::transform_error_result_t<F, result> transform_error(F&& f) const& {
+  VEKRA_SYSTEM_CONSTEXPR14 detail::transform_error_result_t<F, result> transform_error(
+      F&& f) const& {
     return transform_error_of<Value>(*this, std::forward<F>(f));
   }
   template <typename F, typename Value = T&&,
             typename std::enable_if<std::is_constructible<T, Value>::value, int>::type = 0>
-  detail::transform_error_result_t<F, result> transform_error(F&& f) && {
+  VEKRA_SYSTEM_CONSTEXPR14 detail::transform_error_result_t<F, result> transform_error(F&& f) && {
     return transform_error_of<Value>(*this, std::forward<F>(f));
   }
   template <typename F, typename Value = const T&&,
             typename std::enable_if<std::is_constructible<T, Value>::value, int>::type = 0>
-  detail::transform_error_result_t<F, result> transform_error(F&& f) const&& {
+  VEKRA_SYSTEM_CONSTEXPR14 detail::transform_error_result_t<F, result> transform_error(
+      F&& f) const&& {
     return transform_error_of<Value>(*this, std::forward<F>(f));
   }
 
   // Equal when both hold equal values or both the same error.
   template <typename U,
             typename std::enable_if<detail::is_equality_comparable<T, U>::value, int>::type = 0>
-  friend bool operator==(const result& a, const result<U>& b) {
+  friend constexpr bool operator==(const result& a, const result<U>& b) {
     return a.has_value() == b.has_value() &&
            (a.has_value() ? static_cast<bool>(*a == *b) : a.error() == b.error());
   }
   template <typename U,
             typename std::enable_if<detail::is_equality_comparable<T, U>::value, int>::type = 0>
-  friend bool operator!=(const result& a, const result<U>& b) {
+  friend constexpr bool operator!=(const result& a, const result<U>& b) {
     return !(a == b);
   }
   // Equal when r holds a value equal to `value`.
   template <typename U,
             typename std::enable_if<detail::is_value_comparand<T, U>::value, int>::type = 0>
-  friend bool operator==(const result& r, const U& value) {
+  friend constexpr bool operator==(const result& r, const U& value) {
     return r.has_value() && static_cast<bool>(*r == value);
   }
   template <typename U,
             typename std::enable_if<detail::is_value_comparand<T, U>::value, int>::type = 0>
-  friend bool operator==(const U& value, const result& r) {
+  friend constexpr bool operator==(const U& value, const result& r) {
     return r == value;
   }
   template <typename U,
             typename std::enable_if<detail::is_value_comparand<T, U>::value, int>::type = 0>
-  friend bool operator!=(const result& r, const U& value) {
+  friend constexpr bool operator!=(const result& r, const U& value) {
     return !(r == value);
   }
   template <typename U,
             typename std::enable_if<detail::is_value_comparand<T, U>::value, int>::type = 0>
-  friend bool operator!=(const U& value, const result& r) {
+  friend constexpr bool operator!=(const U& value, const result& r) {
     return !(r == value);
   }
 
@@ -565,7 +631,8 @@ class result : private detail::result_move_assign<T>,
 
   // The monadic operations, for each kind of reference `Value` to the value.
   template <typename Value, typename Self, typename F>
-  static detail::and_then_result_t<F, Value> and_then_of(Self& self, F&& f) {
+  static VEKRA_SYSTEM_CONSTEXPR14 detail::and_then_result_t<F, Value> and_then_of(Self& self,
+                                                                                  F&& f) {
     typedef detail::and_then_result_t<F, Value> next;
     static_assert(detail::is_result<next>::value, "and_then's function must return a result");
     if (self.has_value())
@@ -573,7 +640,8 @@ class result : private detail::result_move_assign<T>,
     return next(self.stored_error());
   }
   template <typename Value, typename Self, typename F>
-  static detail::transform_result_t<F, Value> transform_of(Self& self, F&& f) {
+  static VEKRA_SYSTEM_CONSTEXPR14 detail::transform_result_t<F, Value> transform_of(Self& self,
+                                                                                    F&& f) {
     typedef detail::transform_result_t<F, Value> next;
     if (self.has_value()) {
       return next(detail::call_tag(), std::forward<F>(f), static_cast<Value>(self.payload_.value));
@@ -581,7 +649,7 @@ class result : private detail::result_move_assign<T>,
     return next(self.stored_error());
   }
   template <typename Value, typename Self, typename F>
-  static detail::or_else_result_t<F> or_else_of(Self& self, F&& f) {
+  static VEKRA_SYSTEM_CONSTEXPR14 detail::or_else_result_t<F> or_else_of(Self& self, F&& f) {
     typedef detail::or_else_result_t<F> next;
     static_assert(detail::is_result_of<next, T>::value,
                   "or_else's function must return a result of the same value type");
@@ -589,7 +657,7 @@ class result : private detail::result_move_assign<T>,
     return detail::invoke(std::forward<F>(f), self.error());
   }
   template <typename Value, typename Self, typename F>
-  static result transform_error_of(Self& self, F&& f) {
+  static VEKRA_SYSTEM_CONSTEXPR14 result transform_error_of(Self& self, F&& f) {
     typedef detail::invoke_result_t<F, error_code> mapped;
     static_assert(detail::is_error_source<mapped>::value,
                   "transform_error's function must return an error_code or an errc");
@@ -628,8 +696,8 @@ class result : private detail::result_move_assign<T>,
 //   check_port(80).value();  // does not throw
 //   check_port(0).and_then(open_listener);  // open_listener is not called
 template <>
-class result<void> : private detail::void_result_storage,
-                     private detail::error_comparisons<result<void>> {
+class VEKRA_SYSTEM_NODISCARD result<void> : private detail::void_result_storage,
+                                            private detail::error_comparisons<result<void>> {
   typedef detail::void_result_storage storage;
   template <typename>
   friend class result;
@@ -646,13 +714,13 @@ class result<void> : private detail::void_result_storage,
   template <typename E, typename = typename std::enable_if<detail::is_error_enum<E>::value>::type>
   constexpr result(E e) : result(error_code(make_error_code(e))) {}
 
-  void emplace() noexcept { *this = result(); }
-  void swap(result& other) noexcept {
+  VEKRA_SYSTEM_CONSTEXPR14 void emplace() noexcept { *this = result(); }
+  VEKRA_SYSTEM_CONSTEXPR14 void swap(result& other) noexcept {
     const result held = *this;
     *this = other;
     other = held;
   }
-  friend void swap(result& a, result& b) noexcept { a.swap(b); }
+  friend VEKRA_SYSTEM_CONSTEXPR14 void swap(result& a, result& b) noexcept { a.swap(b); }
 
   constexpr bool has_value() const noexcept { return this->holds_value(); }
   constexpr explicit operator bool() const noexcept { return this->holds_value(); }
@@ -675,27 +743,28 @@ class result<void> : private detail::void_result_storage,
   }
 
   template <typename F>
-  detail::and_then_result_t<F> and_then(F&& f) const {
+  VEKRA_SYSTEM_CONSTEXPR14 detail::and_then_result_t<F> and_then(F&& f) const {
     typedef detail::and_then_result_t<F> next;
     static_assert(detail::is_result<next>::value, "and_then's function must return a result");
     if (this->holds_value()) return detail::invoke(std::forward<F>(f));
     return next(this->stored_error());
   }
   template <typename F>
-  detail::transform_result_t<F> transform(F&& f) const {
+  VEKRA_SYSTEM_CONSTEXPR14 detail::transform_result_t<F> transform(F&& f) const {
     typedef detail::transform_result_t<F> next;
     if (this->holds_value()) return next(detail::call_tag(), std::forward<F>(f));
     return next(this->stored_error());
   }
   template <typename F>
-  detail::or_else_result_t<F> or_else(F&& f) const {
+  VEKRA_SYSTEM_CONSTEXPR14 detail::or_else_result_t<F> or_else(F&& f) const {
     static_assert(detail::is_result_of<detail::or_else_result_t<F>, void>::value,
                   "or_else's function must return a result of the same value type");
     if (this->holds_value()) return result();
     return detail::invoke(std::forward<F>(f), this->stored_error());
   }
   template <typename F>
-  detail::transform_error_result_t<F, result> transform_error(F&& f) const {
+  VEKRA_SYSTEM_CONSTEXPR14 detail::transform_error_result_t<F, result> transform_error(
+      F&& f) const {
     static_assert(detail::is_error_source<detail::invoke_result_t<F, error_code>>::value,
                   "transform_error's function must return an error_code or an errc");
     if (this->holds_value()) return result();
@@ -703,13 +772,15 @@ class result<void> : private detail::void_result_storage,
   }
 
   // Equal when both succeeded or both hold the same error.
-  friend bool operator==(const result& a, const result& b) noexcept { return a.same_outcome(b); }
-  friend bool operator!=(const result& a, const result& b) noexcept { return !(a == b); }
+  friend constexpr bool operator==(const result& a, const result& b) noexcept {
+    return a.same_outcome(b);
+  }
+  friend constexpr bool operator!=(const result& a, const result& b) noexcept { return !(a == b); }
 
  private:
   // Success, after calling f; for transform to void.
   template <typename F, typename... Args>
-  result(detail::call_tag, F&& f, Args&&... args) {
+  VEKRA_SYSTEM_CONSTEXPR14 result(detail::call_tag, F&& f, Args&&... args) {
     detail::invoke(std::forward<F>(f), std::forward<Args>(args)...);
   }
 };
@@ -747,6 +818,8 @@ void assign_or_throw(error_code& ec, const result<T>& outcome, const std::string
 }  // namespace vekra
 
 #undef VEKRA_SYSTEM_CONSTEXPR14
+#undef VEKRA_SYSTEM_CONSTEXPR20
+#undef VEKRA_SYSTEM_NODISCARD
 #undef VEKRA_SYSTEM_DEDUCED
 
 #endif  // VEKRA_SYSTEM_RESULT_HPP_

@@ -48,8 +48,13 @@
 // rather than return part of it.
 //
 // Thread safety: every function may run on any number of threads at once; no
-// state is shared. On Windows each call changes the thread's last-error value,
-// as message() does.
+// state is shared.
+//
+// Every function here, and printing a unicode_message, leaves the thread's
+// last-error value (GetLastError on Windows, errno elsewhere) as it found it,
+// whatever the category, also when it throws; so does message() of the two
+// built-in categories. `log(message_utf8(ec)); return last_error();` returns
+// the caller's error, not the text lookup's.
 //
 // Example:
 //
@@ -300,6 +305,7 @@ category_text_utf8(int value, const error_category& category) {
 }  // namespace detail
 
 inline std::string message_utf8(int value, const error_category& category, language_id language) {
+  const detail::last_error_keeper keep;
   if (category == system_category()) {
     return detail::system_text<std::string>(value, language,
                                             [](const wchar_t* text, std::size_t length) {
@@ -310,6 +316,7 @@ inline std::string message_utf8(int value, const error_category& category, langu
 }
 
 inline std::wstring message_wide(int value, const error_category& category, language_id language) {
+  const detail::last_error_keeper keep;
   if (category == system_category()) {
     return detail::system_text<std::wstring>(
         value, language,
@@ -331,6 +338,7 @@ inline std::wstring message_wide(const error_condition& condition, language_id l
 #else
 
 inline std::string message_utf8(int value, const error_category& category, language_id) {
+  const detail::last_error_keeper keep;
   return category.message(value);
 }
 

@@ -3,7 +3,8 @@
 //
 // What the system category does to the operating system's text, shared by the
 // library's message() (narrow text) and unicode.hpp (UTF-16 text) so that both
-// cut the same ends off and fall back to the same words.
+// cut the same ends off, fall back to the same words and leave the thread's
+// last-error value as they found it.
 //
 // Not part of the public interface; used by vekra's own code only.
 
@@ -12,9 +13,45 @@
 
 #include <cstddef>
 
+#if defined(_WIN32)
+// Exactly <windows.h>'s declarations (errhandlingapi.h), so that the two may
+// be included in either order.
+extern "C" {
+__declspec(dllimport) unsigned long __stdcall GetLastError(void);
+__declspec(dllimport) void __stdcall SetLastError(unsigned long);
+}
+#else
+#include <cerrno>
+#endif
+
 namespace vekra {
 namespace system {
 namespace detail {
+
+// Puts the thread's last-error value (GetLastError on Windows, errno
+// elsewhere: what last_error() reads) back as it was when the keeper was
+// made, on every way out of the scope, exceptions included. A text looked up
+// for a log must not change the error the caller reports next: a failed
+// FormatMessage sets ERROR_MR_MID_NOT_FOUND, a failed allocation ENOMEM.
+class last_error_keeper {
+ public:
+#if defined(_WIN32)
+  last_error_keeper() noexcept : saved_(::GetLastError()) {}
+  ~last_error_keeper() { ::SetLastError(saved_); }
+#else
+  last_error_keeper() noexcept : saved_(errno) {}
+  ~last_error_keeper() { errno = saved_; }
+#endif
+  last_error_keeper(const last_error_keeper&) = delete;
+  last_error_keeper& operator=(const last_error_keeper&) = delete;
+
+ private:
+#if defined(_WIN32)
+  unsigned long saved_;
+#else
+  int saved_;
+#endif
+};
 
 // The text when the operating system or the runtime has none.
 constexpr char unknown_error_text[] = "Unknown error";

@@ -149,6 +149,16 @@ struct can_emplace
              std::integral_constant<bool, std::is_nothrow_constructible<T, Args...>::value ||
                                               std::is_nothrow_move_constructible<T>::value>> {};
 
+// std::addressof, which is constexpr only from C++17.
+template <typename X>
+constexpr X* address_of(X& object) noexcept {
+#if defined(__GNUC__)
+  return __builtin_addressof(object);
+#else
+  return std::addressof(object);
+#endif
+}
+
 // The error a result<T> keeps for `code`. A code whose value is 0 says "no
 // error", and a result<T> without a value must still say why it has none.
 constexpr error_code failure_for(error_code code) noexcept {
@@ -156,7 +166,7 @@ constexpr error_code failure_for(error_code code) noexcept {
 }
 
 // An error source as the code a result holds.
-inline error_code to_error_code(error_code code) noexcept { return code; }
+constexpr error_code to_error_code(error_code code) noexcept { return code; }
 inline error_code to_error_code(errc e) noexcept { return make_error_code(e); }
 
 // invoke(f, args...): calls f, or applies a pointer to member to an object
@@ -168,29 +178,30 @@ struct is_reference_wrapper<std::reference_wrapper<X>> : std::true_type {};
 
 template <typename C, typename O,
           typename std::enable_if<std::is_base_of<C, remove_cvref_t<O>>::value, int>::type = 0>
-O&& member_owner(O&& owner) noexcept {
+constexpr O&& member_owner(O&& owner) noexcept {
   return std::forward<O>(owner);
 }
 template <typename C, typename O,
           typename std::enable_if<is_reference_wrapper<remove_cvref_t<O>>::value, int>::type = 0>
-auto member_owner(O&& owner) noexcept -> decltype(owner.get()) {
+constexpr auto member_owner(O&& owner) noexcept -> decltype(owner.get()) {
   return owner.get();
 }
 template <typename C, typename O,
           typename std::enable_if<!std::is_base_of<C, remove_cvref_t<O>>::value &&
                                       !is_reference_wrapper<remove_cvref_t<O>>::value,
                                   int>::type = 0>
-auto member_owner(O&& owner) -> decltype(*std::forward<O>(owner)) {
+constexpr auto member_owner(O&& owner) -> decltype(*std::forward<O>(owner)) {
   return *std::forward<O>(owner);
 }
 
 template <typename F, typename... Args>
-auto invoke(F&& f, Args&&... args) -> decltype(std::forward<F>(f)(std::forward<Args>(args)...)) {
+constexpr auto invoke(F&& f, Args&&... args)
+    -> decltype(std::forward<F>(f)(std::forward<Args>(args)...)) {
   return std::forward<F>(f)(std::forward<Args>(args)...);
 }
 template <typename M, typename C, typename O, typename... Args,
           typename std::enable_if<std::is_function<M>::value, int>::type = 0>
-auto invoke(M C::*member, O&& owner, Args&&... args)
+constexpr auto invoke(M C::*member, O&& owner, Args&&... args)
     -> decltype((detail::member_owner<C>(std::forward<O>(owner)).*
                  member)(std::forward<Args>(args)...)) {
   return (detail::member_owner<C>(std::forward<O>(owner)).*member)(std::forward<Args>(args)...);
@@ -200,7 +211,7 @@ auto invoke(M C::*member, O&& owner, Args&&... args)
 // `object.*member_function` name a method type.)
 template <typename M, typename C, typename O,
           typename std::enable_if<!std::is_function<M>::value, int>::type = 0>
-auto invoke(M C::*member, O&& owner)
+constexpr auto invoke(M C::*member, O&& owner)
     -> decltype(detail::member_owner<C>(std::forward<O>(owner)).*member) {
   return detail::member_owner<C>(std::forward<O>(owner)).*member;
 }
@@ -257,12 +268,32 @@ struct result_value_check {
 #define VEKRA_SYSTEM_DETAIL_CONSTEXPR_COPY
 #endif
 // A destructor that destroys the value is constexpr where destructors can
-// be (C++20).
+// be (C++20); so are the state changes, which construct a member of the
+// union with std::construct_at where the placement new cannot run in
+// constant evaluation, and may catch an exception (C++20 too).
 #if defined(__cpp_constexpr) && __cpp_constexpr >= 201907L
 #define VEKRA_SYSTEM_DETAIL_CONSTEXPR_DESTROY constexpr
 #else
 #define VEKRA_SYSTEM_DETAIL_CONSTEXPR_DESTROY
 #endif
+#if defined(__cpp_constexpr) && __cpp_constexpr >= 201907L && \
+    defined(__cpp_lib_constexpr_dynamic_alloc) && __cpp_lib_constexpr_dynamic_alloc >= 201907L
+#define VEKRA_SYSTEM_DETAIL_CONSTEXPR_CHANGE constexpr
+#else
+#define VEKRA_SYSTEM_DETAIL_CONSTEXPR_CHANGE
+#endif
+
+// Constructs a T at `where`, storage that holds no object (or one that needs
+// no destruction): std::construct_at where constant evaluation may change a
+// union's member, which compiles to the same placement new.
+template <typename X, typename... Args>
+VEKRA_SYSTEM_DETAIL_CONSTEXPR_CHANGE void construct_in(X* where, Args&&... args) {
+#if defined(__cpp_lib_constexpr_dynamic_alloc) && __cpp_lib_constexpr_dynamic_alloc >= 201907L
+  std::construct_at(where, std::forward<Args>(args)...);
+#else
+  ::new (static_cast<void*>(where)) X(std::forward<Args>(args)...);
+#endif
+}
 
 // On 64-bit Windows a 16-byte result comes back through memory, and GCC
 // treats a 16-byte aggregate of scalars as one 128-bit integer: it reads the
@@ -408,8 +439,11 @@ struct result_storage : result_value_check<T> {
 #if defined(VEKRA_SYSTEM_DETAIL_WHOLE_VALUES)
   // A value smaller than the word, copied with the bytes after it in one
   // store: a trivially copyable T is its bytes, and copying them in brings it
-  // back as it was.
+  // back as it was. An empty T has no bytes to copy (its one byte is never
+  // written, so reading it back stalls nothing), and copying that byte would
+  // read what nothing wrote.
   typedef std::integral_constant<bool, std::is_trivially_copyable<T>::value &&
+                                           !std::is_empty<T>::value &&
                                            sizeof(T) < sizeof(error_number_type)>
       is_small_trivial;
   void write_value_word(std::false_type) noexcept {}
@@ -475,20 +509,20 @@ struct result_base : result_destroy<T> {
   // Both build over storage that holds nothing or the error, which needs no
   // destruction.
   template <typename... Args>
-  void construct_value(Args&&... args) {
-    ::new (static_cast<void*>(std::addressof(this->payload_.value))) T(std::forward<Args>(args)...);
+  VEKRA_SYSTEM_DETAIL_CONSTEXPR_CHANGE void construct_value(Args&&... args) {
+    detail::construct_in(std::addressof(this->payload_.value), std::forward<Args>(args)...);
     this->category_ = nullptr;
   }
-  void construct_error(error_code failure) noexcept {
-    ::new (static_cast<void*>(std::addressof(this->payload_.error_value)))
-        error_number_type(failure.value());
+  VEKRA_SYSTEM_DETAIL_CONSTEXPR_CHANGE void construct_error(error_code failure) noexcept {
+    detail::construct_in(std::addressof(this->payload_.error_value),
+                         static_cast<error_number_type>(failure.value()));
     this->category_ = category_address(failure);
   }
 
   // From another storage (of this T or another), an lvalue or an rvalue
   // whose value is then moved.
   template <typename Other>
-  void assign_from(Other&& other) {
+  VEKRA_SYSTEM_DETAIL_CONSTEXPR_CHANGE void assign_from(Other&& other) {
     if (other.holds_value()) {
       assign_value(std::forward<Other>(other).payload_.value);
     } else {
@@ -497,7 +531,7 @@ struct result_base : result_destroy<T> {
   }
 
   template <typename U>
-  void assign_value(U&& value) {
+  VEKRA_SYSTEM_DETAIL_CONSTEXPR_CHANGE void assign_value(U&& value) {
     if (this->holds_value()) {
       this->payload_.value = std::forward<U>(value);
     } else {
@@ -507,7 +541,7 @@ struct result_base : result_destroy<T> {
   // T is built over the error; if its constructor throws, the error is put
   // back.
   template <typename... Args>
-  void replace_error(Args&&... args) {
+  VEKRA_SYSTEM_DETAIL_CONSTEXPR_CHANGE void replace_error(Args&&... args) {
     const error_code previous = this->stored_error();
     try {
       construct_value(std::forward<Args>(args)...);
@@ -517,7 +551,7 @@ struct result_base : result_destroy<T> {
     }
   }
   // By value: `failure` may live inside the value destroyed here.
-  void assign_error(error_code failure) noexcept {
+  VEKRA_SYSTEM_DETAIL_CONSTEXPR_CHANGE void assign_error(error_code failure) noexcept {
     if (this->holds_value()) this->payload_.value.~T();
     construct_error(failure);
   }
@@ -525,17 +559,18 @@ struct result_base : result_destroy<T> {
   // Building T cannot throw here: either the arguments say so, or they are
   // one T that is moved in (see can_emplace).
   template <typename... Args>
-  void emplace_value(std::true_type, Args&&... args) noexcept {
+  VEKRA_SYSTEM_DETAIL_CONSTEXPR_CHANGE void emplace_value(std::true_type, Args&&... args) noexcept {
     if (this->holds_value()) this->payload_.value.~T();
     construct_value(std::forward<Args>(args)...);
   }
   template <typename... Args>
-  void emplace_value(std::false_type, Args&&... args) {
+  VEKRA_SYSTEM_DETAIL_CONSTEXPR_CHANGE void emplace_value(std::false_type, Args&&... args) {
     T made(std::forward<Args>(args)...);
     emplace_value(std::true_type(), std::move(made));
   }
 
-  void swap_with(result_base& other) noexcept(is_nothrow_swap<T>::value) {
+  VEKRA_SYSTEM_DETAIL_CONSTEXPR_CHANGE void swap_with(result_base& other) noexcept(
+      is_nothrow_swap<T>::value) {
     if (this->holds_value() && other.holds_value()) {
       using std::swap;
       swap(this->payload_.value, other.payload_.value);
@@ -554,7 +589,8 @@ struct result_base : result_destroy<T> {
   // This holds the value and `failed` an error: they trade. If T's move
   // throws, `failed` keeps its error, and this its value as far as the move
   // left it.
-  void move_value_into(result_base& failed) noexcept(std::is_nothrow_move_constructible<T>::value) {
+  VEKRA_SYSTEM_DETAIL_CONSTEXPR_CHANGE void move_value_into(result_base& failed) noexcept(
+      std::is_nothrow_move_constructible<T>::value) {
     const error_code failure = failed.stored_error();
     failed.replace_error(std::move(this->payload_.value));
     this->payload_.value.~T();
@@ -649,7 +685,8 @@ struct result_copy_assign<T, false> : result_move<T> {
   using result_move<T>::result_move;
   result_copy_assign(const result_copy_assign&) = default;
   result_copy_assign(result_copy_assign&&) = default;
-  result_copy_assign& operator=(const result_copy_assign& other) noexcept(
+  VEKRA_SYSTEM_DETAIL_CONSTEXPR_CHANGE result_copy_assign&
+  operator=(const result_copy_assign& other) noexcept(
       std::is_nothrow_copy_constructible<T>::value&& std::is_nothrow_copy_assignable<T>::value) {
     this->assign_from(other);
     return *this;
@@ -669,7 +706,8 @@ struct result_move_assign<T, false> : result_copy_assign<T> {
   result_move_assign(const result_move_assign&) = default;
   result_move_assign(result_move_assign&&) = default;
   result_move_assign& operator=(const result_move_assign&) = default;
-  result_move_assign& operator=(result_move_assign&& other) noexcept(
+  VEKRA_SYSTEM_DETAIL_CONSTEXPR_CHANGE result_move_assign&
+  operator=(result_move_assign&& other) noexcept(
       std::is_nothrow_move_constructible<T>::value&& std::is_nothrow_move_assignable<T>::value) {
     this->assign_from(std::move(other));
     return *this;
@@ -730,19 +768,19 @@ struct move_assign_gate<false> {
 template <typename Result>
 struct error_comparisons {
   template <typename E, typename std::enable_if<is_error_source<E>::value, int>::type = 0>
-  friend bool operator==(const Result& r, const E& error) {
+  friend constexpr bool operator==(const Result& r, const E& error) {
     return !r.has_value() && r.error() == error;
   }
   template <typename E, typename std::enable_if<is_error_source<E>::value, int>::type = 0>
-  friend bool operator==(const E& error, const Result& r) {
+  friend constexpr bool operator==(const E& error, const Result& r) {
     return r == error;
   }
   template <typename E, typename std::enable_if<is_error_source<E>::value, int>::type = 0>
-  friend bool operator!=(const Result& r, const E& error) {
+  friend constexpr bool operator!=(const Result& r, const E& error) {
     return !(r == error);
   }
   template <typename E, typename std::enable_if<is_error_source<E>::value, int>::type = 0>
-  friend bool operator!=(const E& error, const Result& r) {
+  friend constexpr bool operator!=(const E& error, const Result& r) {
     return !(r == error);
   }
 };
@@ -753,6 +791,7 @@ struct error_comparisons {
 
 #undef VEKRA_SYSTEM_DETAIL_CONSTEXPR_COPY
 #undef VEKRA_SYSTEM_DETAIL_CONSTEXPR_DESTROY
+#undef VEKRA_SYSTEM_DETAIL_CONSTEXPR_CHANGE
 #undef VEKRA_SYSTEM_DETAIL_WHOLE_WORDS
 #undef VEKRA_SYSTEM_DETAIL_WHOLE_VALUES
 #undef VEKRA_SYSTEM_DETAIL_WRITE_VALUE_WORD
