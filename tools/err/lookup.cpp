@@ -1,7 +1,9 @@
 // The name tables, arguments, readings and the search.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,101 @@ constexpr errno_name errno_names[] = {
 #undef VEKRA_ERR_ERRNO_NAME
 };
 
+// Every name an argument may be, any case, with the code it stands for:
+// code names, errno and errc names, facility names, in that order. Found by
+// hashing: a log's words are looked up one by one, and most are no name.
+struct name_entry {
+  const char* name;
+  std::size_t length;
+  reading_kind kind;
+  std::uint32_t value;
+};
+
+std::uint32_t folded_hash(const char* text, std::size_t length) {
+  std::uint32_t hash = 2166136261u;
+  for (std::size_t i = 0; i < length; ++i) {
+    hash = (hash ^ static_cast<unsigned char>(ascii_lower(text[i]))) * 16777619u;
+  }
+  return hash;
+}
+
+bool same_folded(const char* a, std::size_t length, const name_entry& entry) {
+  if (entry.length != length) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (ascii_lower(a[i]) != ascii_lower(entry.name[i])) return false;
+  }
+  return true;
+}
+
+class name_index {
+ public:
+  name_index() {
+    for (const code_name& entry : code_names) add(entry.name, entry.kind, entry.value);
+    for (const errno_name& entry : errno_names) {
+      add(entry.name, reading_kind::errno_value, static_cast<std::uint32_t>(entry.value));
+      add(entry.errc_name, reading_kind::errno_value, static_cast<std::uint32_t>(entry.value));
+    }
+    const auto add_facility = [this](const facility_name& entry) {
+      add(entry.name,
+          entry.kind == reading_kind::hresult ? reading_kind::hresult_facility
+                                              : reading_kind::ntstatus_facility,
+          entry.value);
+    };
+    for (const facility_name& entry : header_facilities) add_facility(entry);
+    for (const facility_name& entry : known_facilities) add_facility(entry);
+    // Each name's codes together, in the order above; a slot holds the
+    // first of a name.
+    std::stable_sort(entries_.begin(), entries_.end(), [](const name_entry& a, const name_entry& b) {
+      const std::size_t length = std::min(a.length, b.length);
+      for (std::size_t i = 0; i < length; ++i) {
+        const char x = ascii_lower(a.name[i]);
+        const char y = ascii_lower(b.name[i]);
+        if (x != y) return x < y;
+      }
+      return a.length < b.length;
+    });
+    std::size_t slots = 1;
+    while (slots < entries_.size() * 2) slots *= 2;
+    slots_.assign(slots, empty);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (i > 0 && same_folded(entries_[i].name, entries_[i].length, entries_[i - 1])) continue;
+      std::size_t slot = folded_hash(entries_[i].name, entries_[i].length) & (slots - 1);
+      while (slots_[slot] != empty) slot = (slot + 1) & (slots - 1);
+      slots_[slot] = static_cast<std::uint32_t>(i);
+    }
+  }
+
+  // The entries of `name` in any case: [first, last), empty when it is none.
+  std::pair<const name_entry*, const name_entry*> find(const char* name, std::size_t length) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = folded_hash(name, length) & mask; slots_[slot] != empty;
+         slot = (slot + 1) & mask) {
+      const name_entry* const first = &entries_[slots_[slot]];
+      if (!same_folded(name, length, *first)) continue;
+      const name_entry* last = first + 1;
+      const name_entry* const end = entries_.data() + entries_.size();
+      while (last != end && same_folded(name, length, *last)) ++last;
+      return {first, last};
+    }
+    return {nullptr, nullptr};
+  }
+
+ private:
+  static constexpr std::uint32_t empty = 0xFFFFFFFFu;
+
+  void add(const char* name, reading_kind kind, std::uint32_t value) {
+    entries_.push_back(name_entry{name, std::strlen(name), kind, value});
+  }
+
+  std::vector<name_entry> entries_;
+  std::vector<std::uint32_t> slots_;
+};
+
+const name_index& names() {
+  static const name_index index;
+  return index;
+}
+
 constexpr std::uint32_t win32_limit = 0xFFFF;
 constexpr std::uint32_t failure_bit = 0x80000000u;
 constexpr std::uint32_t nt_bit = 0x10000000u;  // FACILITY_NT_BIT, HRESULT_FROM_NT's mark
@@ -116,14 +213,6 @@ constexpr unsigned facility_win32 = 7;
 constexpr unsigned ntstatus_error = 3;
 
 bool bit(std::uint32_t value, int which) { return (value >> which & 1u) != 0; }
-
-bool same_ignoring_case(const std::string& a, const char* b) {
-  std::size_t i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return i == a.size() && b[i] == '\0';
-}
 
 // Every name of a code, with its header, in the table's order.
 void add_names(reading& r) {
@@ -246,8 +335,10 @@ reading blank(reading_kind kind, std::uint32_t value) {
 }
 
 std::optional<reading> read_windows(std::uint32_t value, bool named, system::language_id language) {
-  if (value > win32_limit) return std::nullopt;
   reading r = blank(reading_kind::windows, value);
+  // Above 0xFFFF only a code of the table: setupapi.h's carry the customer
+  // bit (APPLICATION_ERROR_MASK) and are Win32 codes all the same.
+  if (value > win32_limit && r.names.empty()) return std::nullopt;
   r.text_is = system_text(value, language, r.text);
   r.condition = condition_of(value);
   if (!named && r.names.empty() && r.text_is != text_state::available && !r.condition) {
@@ -341,20 +432,70 @@ std::optional<reading> read_errno(std::uint32_t value) {
   return r;
 }
 
-bool holds_every_word(const reading& r, const std::vector<std::string>& folded_words) {
-  std::string haystack;
-  for (const std::string& name : r.names) haystack += name + ' ';
-  if (r.kind == reading_kind::errno_value) {
-    for (const std::string& name : r.condition->errc_names) haystack += name + ' ';
+// A byte of a word: an ASCII letter or digit, or any byte of a character
+// outside ASCII (the letters of every other script).
+bool in_word(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u >= 0x80 || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The runs of word bytes of `text`, each as it is; `camel` also parts a run
+// where a capital follows a small letter (NERR_UserNotFound: User, Not, Found).
+void split_words(const std::string& text, bool camel, std::vector<std::string>& words) {
+  for (std::size_t at = 0; at < text.size();) {
+    if (!in_word(text[at])) {
+      ++at;
+      continue;
+    }
+    const std::size_t begin = at;
+    ++at;
+    while (at < text.size() && in_word(text[at]) &&
+           !(camel && text[at] >= 'A' && text[at] <= 'Z' && text[at - 1] >= 'a' &&
+             text[at - 1] <= 'z')) {
+      ++at;
+    }
+    words.push_back(text.substr(begin, at - begin));
   }
-  haystack = fold_case(haystack + r.text);
-  for (const std::string& word : folded_words) {
-    if (haystack.find(word) == std::string::npos) return false;
+}
+
+// Whether every query word is a whole word of the reading's text or names,
+// or one of its names whole: "is" is no word of COMADMIN_E_REGISTRY_ACCESSDENIED.
+bool holds_every_word(const reading& r, const std::vector<std::string>& folded_words) {
+  std::vector<std::string> names = r.names;
+  if (r.kind == reading_kind::errno_value) {
+    names.insert(names.end(), r.condition->errc_names.begin(), r.condition->errc_names.end());
+  }
+  std::vector<std::string> words;
+  for (const std::string& name : names) split_words(name, true, words);
+  split_words(r.text, false, words);
+  for (std::string& word : words) word = fold_case(word);
+  for (std::string& name : names) name = fold_case(name);
+  const auto has = [](const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+  };
+  for (const std::string& query : folded_words) {
+    if (has(names, query)) continue;
+    std::vector<std::string> parts;
+    split_words(query, false, parts);
+    if (parts.empty()) return false;
+    for (const std::string& part : parts) {
+      if (!has(words, part)) return false;
+    }
   }
   return true;
 }
 
 }  // namespace
+
+std::vector<named_code> codes_named(std::string_view name, bool exact_case) {
+  std::vector<named_code> codes;
+  const auto found = names().find(name.data(), name.size());
+  for (const name_entry* entry = found.first; entry != found.second; ++entry) {
+    if (exact_case && name.compare(0, name.size(), entry->name, entry->length) != 0) continue;
+    codes.push_back(named_code{entry->kind, entry->value});
+  }
+  return codes;
+}
 
 parsed_argument parse_argument(const std::string& pasted) {
   parsed_argument parsed;
@@ -376,31 +517,13 @@ parsed_argument parse_argument(const std::string& pasted) {
     return parsed;
   }
 
-  const auto add = [&parsed](reading_kind kind, std::uint32_t value) {
-    for (const target& t : parsed.targets) {
-      if (t.kind == kind && t.value == value) return;
-    }
-    parsed.targets.push_back(target{kind, value, true, false});
-  };
-  for (const code_name& entry : code_names) {
-    if (same_ignoring_case(argument, entry.name)) add(entry.kind, entry.value);
+  for (const named_code& code : codes_named(argument, false)) {
+    bool seen = false;
+    for (const target& t : parsed.targets) seen = seen || (t.kind == code.kind && t.value == code.value);
+    if (!seen) parsed.targets.push_back(target{code.kind, code.value, true, false});
   }
-  for (const errno_name& entry : errno_names) {
-    if (same_ignoring_case(argument, entry.name) || same_ignoring_case(argument, entry.errc_name)) {
-      add(reading_kind::errno_value, static_cast<std::uint32_t>(entry.value));
-    }
-  }
-  // A facility's name asks for the facility, shown as the facility numbers
-  // of codes are.
-  const auto add_facility = [&](const facility_name& entry) {
-    if (!same_ignoring_case(argument, entry.name)) return;
-    add(entry.kind == reading_kind::hresult ? reading_kind::hresult_facility
-                                            : reading_kind::ntstatus_facility,
-        entry.value);
-  };
-  for (const facility_name& entry : header_facilities) add_facility(entry);
-  for (const facility_name& entry : known_facilities) add_facility(entry);
   if (parsed.targets.empty()) {
+    parsed.unknown_name = true;
     parsed.error =
         "unknown name (not a Windows, HRESULT, NTSTATUS, bugcheck, facility or errno name)";
   }
