@@ -66,6 +66,9 @@ struct named_code {
 // longer or shorter word (E_FAILED is no E_FAIL). Found through an index
 // built once, so that a log's every word can be looked up.
 std::vector<named_code> codes_named(std::string_view name, bool exact_case);
+// Whether `name` is a name as the table writes it: codes_named(name, true)
+// without its list.
+bool is_name(std::string_view name);
 
 // `token` without what a log puts around a code: surrounding spaces and
 // punctuation (,;:.()[]{}"') and labels such as "hr=", "error ", "code:" or

@@ -497,6 +497,14 @@ std::vector<named_code> codes_named(std::string_view name, bool exact_case) {
   return codes;
 }
 
+bool is_name(std::string_view name) {
+  const auto found = names().find(name.data(), name.size());
+  for (const name_entry* entry = found.first; entry != found.second; ++entry) {
+    if (name.compare(0, name.size(), entry->name, entry->length) == 0) return true;
+  }
+  return false;
+}
+
 parsed_argument parse_argument(const std::string& pasted) {
   parsed_argument parsed;
   const std::string argument = clean_token(pasted);

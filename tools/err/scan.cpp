@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -13,18 +14,36 @@ namespace vekra {
 namespace err {
 namespace {
 
-// The bytes of a word: what a code or a name is made of.
+// What a byte of a word is: what a code or a name is made of.
+enum : unsigned char {
+  word_byte = 1,
+  lower_byte = 2,
+  underscore_byte = 4,
+  hexadecimal_byte = 8,
+  digit_byte = 16,
+  joining_byte = 32,  // - : . / \\ join the numbers of a date, a time, a version, a path
+};
+
 struct word_table {
-  bool word[256];
-  constexpr word_table() : word() {
+  unsigned char bits[256];
+  constexpr word_table() : bits() {
     for (int c = 0; c < 256; ++c) {
-      word[c] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+      const bool digit = c >= '0' && c <= '9';
+      const bool upper = c >= 'A' && c <= 'Z';
+      const bool lower = c >= 'a' && c <= 'z';
+      bits[c] = static_cast<unsigned char>(
+          (digit || upper || lower || c == '_' ? word_byte : 0) | (lower ? lower_byte : 0) |
+          (c == '_' ? underscore_byte : 0) |
+          (digit || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') ? hexadecimal_byte : 0) |
+          (digit ? digit_byte : 0) |
+          (c == '-' || c == ':' || c == '.' || c == '/' || c == '\\' ? joining_byte : 0));
     }
   }
 };
 constexpr word_table words_of_codes;
 
-bool is_word(char c) { return words_of_codes.word[static_cast<unsigned char>(c)]; }
+unsigned char bits_of(char c) { return words_of_codes.bits[static_cast<unsigned char>(c)]; }
+bool is_word(char c) { return (bits_of(c) & word_byte) != 0; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
@@ -48,7 +67,7 @@ enum class label_kind {
 };
 
 struct label_phrase {
-  const char* words;  // lower case, one space between words, in reading order
+  std::string_view words;  // lower case, one space between words, in reading order
   label_kind kind;
 };
 
@@ -120,9 +139,15 @@ constexpr label_phrase label_phrases[] = {
 
 // What may stand between a label and its number, or between a label's
 // words: spaces and the punctuation of text, XML and JSON fields.
-bool is_label_gap(char c) {
-  return c != '\0' && std::strchr(" \t=:\"'<>()[]{},#-", c) != nullptr;
-}
+struct gap_table {
+  bool gap[256];
+  constexpr gap_table() : gap() {
+    for (const char c : std::string_view(" \t=:\"'<>()[]{},#-")) gap[static_cast<unsigned char>(c)] = true;
+  }
+};
+constexpr gap_table label_gaps;
+
+bool is_label_gap(char c) { return label_gaps.gap[static_cast<unsigned char>(c)]; }
 
 constexpr std::size_t label_words = 4;
 constexpr std::size_t longest_gap = 4;
@@ -130,55 +155,67 @@ constexpr std::size_t longest_label_word = 24;
 
 struct label {
   label_kind kind;
-  const char* words;
+  const char* words;  // the phrase, nullptr for none
 };
 
 // The label that the text before text[at] ends with, looking no further
 // back than `floor`.
 label label_before(const char* text, std::size_t floor, std::size_t at) {
-  // The words, nearest first, lower case.
-  std::string words[label_words];
-  std::size_t count = 0;
+  const label none{label_kind::none, nullptr};
+  // Every label ends in a letter, which most numbers of a log (times, ids)
+  // do not follow.
   std::size_t end = at;
+  for (std::size_t gap = 0; end > floor && is_label_gap(text[end - 1]); --end) {
+    if (++gap > longest_gap) return none;
+  }
+  if (end == at || end == floor || !(is_lower(text[end - 1]) || is_upper(text[end - 1]))) {
+    return none;
+  }
+  // The last words in reading order, lower case, parted at camel case
+  // (LastError: last error) and by single spaces; written from the end.
+  char words[label_words * (2 * longest_label_word + 1)];
+  char* const last = words + sizeof words;
+  char* first = last;
+  std::size_t count = 0;
   while (count < label_words) {
-    std::size_t gap = 0;
-    while (end > floor && is_label_gap(text[end - 1]) && gap <= longest_gap) --end, ++gap;
-    if (gap > longest_gap || (gap == 0 && count == 0) || end == floor ||
-        !is_alphanumeric(text[end - 1])) {
-      break;
-    }
-    // One word back, parted at camel case: "LastError" gives "error" then "last".
     std::size_t begin = end;
     while (begin > floor && end - begin < longest_label_word && is_alphanumeric(text[begin - 1])) {
       --begin;
     }
-    if (begin > floor && is_word(text[begin - 1])) break;  // part of a longer word or a name
-    while (begin < end && count < label_words) {
-      std::size_t part = end - 1;
-      while (part > begin && !(is_upper(text[part]) && is_lower(text[part - 1]))) --part;
-      std::string& word = words[count++];
-      for (std::size_t i = part; i < end; ++i) word += ascii_lower(text[i]);
-      end = part;
+    if (begin == end || (begin > floor && is_word(text[begin - 1]))) break;
+    if (first != last) *--first = ' ';
+    for (std::size_t i = end; i-- > begin;) {
+      *--first = ascii_lower(text[i]);
+      if (i > begin && is_upper(text[i]) && is_lower(text[i - 1])) {
+        *--first = ' ';
+        ++count;
+      }
     }
+    ++count;
     end = begin;
+    std::size_t gap = 0;
+    while (end > floor && is_label_gap(text[end - 1]) && gap <= longest_gap) --end, ++gap;
+    if (gap == 0 || gap > longest_gap || end == floor || !is_alphanumeric(text[end - 1])) break;
   }
+  const std::size_t length = static_cast<std::size_t>(last - first);
+  const char* const said_words = first;
+  const std::string_view said(said_words, length);
   for (const label_phrase& phrase : label_phrases) {
-    // The phrase's words from its last, against the words nearest first.
-    const char* const first = phrase.words;
-    const char* p = first + std::strlen(first);
-    std::size_t i = 0;
-    bool matches = true;
-    while (matches && p != first) {
-      const char* q = p;
-      while (q != first && q[-1] != ' ') --q;
-      matches = i < count && words[i].size() == static_cast<std::size_t>(p - q) &&
-                words[i].compare(0, words[i].size(), q, static_cast<std::size_t>(p - q)) == 0;
-      ++i;
-      p = q == first ? first : q - 1;
-    }
-    if (matches) return label{phrase.kind, phrase.words};
+    const std::size_t size = phrase.words.size();
+    if (phrase.words.back() != said.back() || size > said.size() || said.compare(said.size() - size, size, phrase.words) != 0) continue;
+    if (size < said.size() && said[said.size() - size - 1] != ' ') continue;
+    return label{phrase.kind, phrase.words.data()};
   }
-  return label{label_kind::none, nullptr};
+  return none;
+}
+
+// A cheap first look for label_before: whether a letter ends the text
+// before text[at], the gap after it aside.
+bool may_follow_label(const char* text, std::size_t at) {
+  std::size_t end = at;
+  while (end > 0 && at - end <= longest_gap && is_label_gap(text[end - 1])) --end;
+  if (end == at || end == 0 || at - end > longest_gap) return false;
+  return is_lower(text[end - 1]) || is_upper(text[end - 1]);
 }
 
 bool has_name(const reading& r) {
@@ -380,10 +417,34 @@ class log_scanner::impl {
         continue;
       }
       const std::size_t begin = at;
-      while (at < size && is_word(text[at])) ++at;
+      unsigned any = 0;
+      unsigned every = hexadecimal_byte | digit_byte;
+      for (unsigned bits; at < size && ((bits = bits_of(text[at])) & word_byte) != 0; ++at) {
+        any |= bits;
+        every &= bits;
+      }
       if (!line_ended && at + 2 > size) {
         at = begin;
         break;
+      }
+      // Words that cannot be codes are passed at once: a code is a number, 8
+      // hexadecimal digits, or a name, which has an underscore or is in
+      // capitals (NOERROR, WSAECONNRESET).
+      const std::size_t length = at - begin;
+      if (is_digit(text[begin])) {
+        // Most numbers of a log are parts of dates, times and versions, or
+        // short decimals (ids, counts) that only a label makes a code.
+        const auto joined = [text](std::size_t joint, std::size_t other) {
+          return (bits_of(text[joint]) & joining_byte) != 0 && (bits_of(text[other]) & word_byte) != 0 &&
+                 text[other] != '_';
+        };
+        if ((begin >= 2 && joined(begin - 1, begin - 2)) || (at + 1 < size && joined(at, at + 1))) continue;
+        if ((every & digit_byte) != 0 && length != 8 && length != 10 && !may_follow_label(text, begin)) {
+          continue;
+        }
+      } else if (!(length == 8 && (every & hexadecimal_byte) != 0) &&
+                 !((any & underscore_byte) != 0 || ((any & lower_byte) == 0 && length > 2))) {
+        continue;
       }
       consider(text, begin, at, out);
     }
@@ -426,15 +487,30 @@ class log_scanner::impl {
     const char before = begin > 0 ? text[begin - 1] : '\0';
     const char after = end < line_.size() ? text[end] : '\0';
     if (before == '@') return;  // an address
+    if (is_digit(text[begin])) {
+      // Most numbers of a log are short decimals (ids, counts, times): a
+      // code only after a label.
+      std::size_t digits = begin;
+      while (digits < end && is_digit(text[digits])) ++digits;
+      std::size_t suffix = digits;
+      while (suffix < end && std::strchr("uUlL", text[suffix]) != nullptr) ++suffix;
+      const std::size_t length = end - begin;
+      if (suffix == end && digits - begin != 10 && length != 8 && !may_follow_label(text, begin)) {
+        return;
+      }
+      const bool prefixed = length > 2 && text[begin] == '0' && (text[begin + 1] | 0x20) == 'x';
+      if (suffix != end && !prefixed && length != 8) return;
+    }
     candidate c = classify(text, begin, end, before, after);
     if (c.how == form::none) return;
     const bool all = options_.all;
-    std::string token(text + begin, end - begin);
     if (c.how == form::name) {
-      if (codes_named(token, true).empty()) return;
+      if (!is_name(std::string_view(text + begin, end - begin))) return;
+      const std::string token(text + begin, end - begin);
       report(token, begin, rendering_of_name(token), label{label_kind::none, nullptr}, out);
       return;
     }
+    std::string token(text + begin, end - begin);
     // A sign belongs to a number when nothing of a word stands before it,
     // or after a label with a space between ("exited with code - 1073740791").
     std::size_t start = begin;
