@@ -9,14 +9,14 @@ process and thread ids, GUIDs, versions and counts as WindowsUpdate.log has
 them), then runs `vekra-err --scan LOG >FILE` and
 `grep -E '0x[0-9A-Fa-f]{8}' LOG >FILE` in alternation, and writes the
 median times, the throughput, their ratio and vekra-err's peak resident memory
-as JSON. Timing decides nothing here; the page shows it.
+(from GNU time, Debian's `time`) as JSON. Timing decides nothing here; the page shows it.
 """
 import json
 import os
 import random
-import resource
-import statistics
+import shutil
 import subprocess
+import statistics
 import sys
 import tempfile
 import time
@@ -79,15 +79,19 @@ def write_log(path, megabytes, seed=34):
 
 def timed(command, output):
     """Wall seconds and the child's peak resident memory in bytes. The output goes to a file:
-    grep stops at its first match when it writes to /dev/null."""
-    with open(output, "wb") as sink:
+    grep stops at its first match when it writes to /dev/null. The peak comes from GNU time,
+    which starts the program from a small process: a child forked from this interpreter keeps
+    the interpreter's resident size as its peak across exec."""
+    measure = shutil.which("time") or "/usr/bin/time"
+    with tempfile.NamedTemporaryFile("r") as peak, open(output, "wb") as sink:
         start = time.perf_counter()
-        process = subprocess.Popen(command, stdout=sink, stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(process.pid, 0)
+        process = subprocess.run([measure, "-f", "%M", "-o", peak.name] + command, stdout=sink,
+                                 stderr=subprocess.DEVNULL)
         elapsed = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) not in (0, 1):
-        raise SystemExit(f"scan_bench.py: {command[0]} failed ({status})")
-    return elapsed, usage.ru_maxrss * 1024
+        kilobytes = peak.read().strip().splitlines()
+    if process.returncode not in (0, 1):
+        raise SystemExit(f"scan_bench.py: {command[0]} failed ({process.returncode})")
+    return elapsed, int(kilobytes[-1]) * 1024
 
 
 def main():
