@@ -53,7 +53,10 @@ TEST(ErrJson, EscapesEveryControlCharacter) {
   for (int c = 0; c < 0x20; ++c) {
     char expected[16];
     std::snprintf(expected, sizeof expected, "\"\\u%04X\"", c);
-    const char* const short_form = c == '\n' ? "\"\\n\"" : c == '\r' ? "\"\\r\"" : c == '\t' ? "\"\\t\"" : expected;
+    const char* const short_form = c == '\n'   ? "\"\\n\""
+                                   : c == '\r' ? "\"\\r\""
+                                   : c == '\t' ? "\"\\t\""
+                                               : expected;
     EXPECT_EQ(json_string(std::string(1, static_cast<char>(c))), short_form) << c;
   }
 }
@@ -87,8 +90,9 @@ TEST(ErrSearch, FoldsCaseAsUnicodesTableDoes) {
       {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},  // U+10FFFF, past the last row
       // Where the encoder's lengths change: U+07FF in two bytes, U+0800 in
       // three, U+FFFF and U+10000; and a folding onto three bytes (U+1E9E).
-      {"\xDF\xBF|\xE0\xA0\x80|\xEF\xBF\xBF|\xF0\x90\x80\x80", "\xDF\xBF|\xE0\xA0\x80|\xEF\xBF\xBF|\xF0\x90\x80\x80"},
-      {"\xE1\xBA\x9E", "\xC3\x9F"},  // U+1E9E folds onto U+00DF
+      {"\xDF\xBF|\xE0\xA0\x80|\xEF\xBF\xBF|\xF0\x90\x80\x80",
+       "\xDF\xBF|\xE0\xA0\x80|\xEF\xBF\xBF|\xF0\x90\x80\x80"},
+      {"\xE1\xBA\x9E", "\xC3\x9F"},      // U+1E9E folds onto U+00DF
       {"\xE2\xB0\x80", "\xE2\xB0\xB0"},  // U+2C00 onto U+2C30, three bytes both
   };
   for (const row& r : rows) EXPECT_EQ(fold_case(r.text), r.folded) << r.text;
@@ -332,7 +336,8 @@ TEST(ErrScan, ReadsALogInPartsAsItDoesWhole) {
     EXPECT_NE(whole.find(json ? "\"token\": \"-1073740791\"" : "  => 26: bugcheck code"),
               std::string::npos)
         << whole;
-    for (const std::size_t part : {1, 2, 3, 7, 13}) EXPECT_EQ(scanned(log, part, json), whole) << part;
+    for (const std::size_t part : {1, 2, 3, 7, 13})
+      EXPECT_EQ(scanned(log, part, json), whole) << part;
   }
   std::string utf16 = "\xFF\xFE";
   for (const char c : log) utf16 += std::string{c, '\0'};
@@ -359,10 +364,21 @@ TEST(ErrScan, DecodesBrokenUtf16AsReplacementCharacters) {
     std::string bytes;
     std::string text;
   } const rows[] = {
-      {std::string("\xFF\xFE\x00\xDC" "A\0", 6), "\xEF\xBF\xBD" "A"},
-      {std::string("\xFF\xFE\x00\xD8" "A\0", 6), "\xEF\xBF\xBD" "A"},
+      {std::string("\xFF\xFE\x00\xDC"
+                   "A\0",
+                   6),
+       "\xEF\xBF\xBD"
+       "A"},
+      {std::string("\xFF\xFE\x00\xD8"
+                   "A\0",
+                   6),
+       "\xEF\xBF\xBD"
+       "A"},
       {std::string("\xFE\xFF\0A\xD8\x00", 6), "A\xEF\xBF\xBD"},
-      {std::string("\xFF\xFE" "A\0B", 5), "A\xEF\xBF\xBD"},
+      {std::string("\xFF\xFE"
+                   "A\0B",
+                   5),
+       "A\xEF\xBF\xBD"},
       {std::string("\xEF\xBB\xBFok \xFF", 7), "ok \xFF"},
       {std::string("a\0b\0c\0", 6), "abc"},
       {"plain", "plain"},

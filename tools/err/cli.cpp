@@ -185,8 +185,8 @@ std::string pump(const io& streams, const std::string& path, Take take) {
     std::string why;
     const long got = streams.read(buffer.data(), buffer.size(), why);
     if (got < 0) {
-      return refusal(path, (path == "-" ? "cannot read standard input (" : "cannot read it (") +
-                               why + ")");
+      return refusal(
+          path, (path == "-" ? "cannot read standard input (" : "cannot read it (") + why + ")");
     }
     text.clear();
     if (got == 0) {
@@ -236,8 +236,8 @@ outcome search_for(const request& asked) {
 
 // The readings of a code shown by default: a number's bugcheck reading only
 // with --all or where it has no other (nobody typing 5 means a bugcheck).
-std::vector<argument_readings> shown_readings(const std::string& code, const parsed_argument& parsed,
-                                              const request& asked) {
+std::vector<argument_readings> shown_readings(const std::string& code,
+                                              const parsed_argument& parsed, const request& asked) {
   std::vector<argument_readings> found = readings_of(clean_token(code), parsed, asked.language);
   if (asked.all) return found;
   std::size_t others = 0;
@@ -270,8 +270,8 @@ class answer {
     const parsed_argument parsed = parse_argument(code);
     const std::string from = where.empty() ? std::string() : " (" + where + ")";
     if (!parsed.error.empty()) {
-      status_ = parsed.unknown_name ? (status_ == usage_error ? usage_error : no_reading)
-                                    : usage_error;
+      status_ =
+          parsed.unknown_name ? (status_ == usage_error ? usage_error : no_reading) : usage_error;
       errors += refusal(code, parsed.error + from);
       return;
     }
@@ -378,10 +378,9 @@ outcome read_codes(const request& asked, const io& streams) {
               std::size_t space = line.size();
               while (space > 0 && !is_space(line[space - 1])) --space;
               if (space == 0) {
-                std::string errors = refusal(line, "no code (a word longer than " +
-                                                       std::to_string(longest_codes_line) +
-                                                       " bytes) (line " + std::to_string(number) +
-                                                       " of standard input)");
+                std::string errors = refusal(
+                    line, "no code (a word longer than " + std::to_string(longest_codes_line) +
+                              " bytes) (line " + std::to_string(number) + " of standard input)");
                 streams.write_err(errors);
                 skipping = true;
                 line.clear();

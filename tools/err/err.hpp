@@ -264,8 +264,8 @@ class text_decoder {
   enum class encoding { unknown, utf8, utf16le, utf16be };
   void convert(const char* data, std::size_t size, std::string& out);
   encoding encoding_ = encoding::unknown;
-  std::string held_;      // bytes not yet decoded
-  char32_t high_ = 0;     // a high surrogate waiting for its low one
+  std::string held_;   // bytes not yet decoded
+  char32_t high_ = 0;  // a high surrogate waiting for its low one
 };
 
 // Where run reads and writes.

@@ -77,7 +77,8 @@ std::string without_suffix(const std::string& token) {
   }
   if (end == token.size() || us > 1) return token;
   const std::size_t at = token[0] == '-' || token[0] == '+' ? 1 : 0;
-  if (end <= at || token[at] < '0' || token[at] > '9' || digit_value(token[end - 1]) < 0) return token;
+  if (end <= at || token[at] < '0' || token[at] > '9' || digit_value(token[end - 1]) < 0)
+    return token;
   return token.substr(0, end);
 }
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "err.hpp"
@@ -155,15 +155,16 @@ class name_index {
     for (const facility_name& entry : known_facilities) add_facility(entry);
     // Each name's codes together, in the order above; a slot holds the
     // first of a name.
-    std::stable_sort(entries_.begin(), entries_.end(), [](const name_entry& a, const name_entry& b) {
-      const std::size_t length = std::min(a.length, b.length);
-      for (std::size_t i = 0; i < length; ++i) {
-        const char x = ascii_lower(a.name[i]);
-        const char y = ascii_lower(b.name[i]);
-        if (x != y) return x < y;
-      }
-      return a.length < b.length;
-    });
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const name_entry& a, const name_entry& b) {
+                       const std::size_t length = std::min(a.length, b.length);
+                       for (std::size_t i = 0; i < length; ++i) {
+                         const char x = ascii_lower(a.name[i]);
+                         const char y = ascii_lower(b.name[i]);
+                         if (x != y) return x < y;
+                       }
+                       return a.length < b.length;
+                     });
     std::size_t slots = 1;
     while (slots < entries_.size() * 2) slots *= 2;
     slots_.assign(slots, empty);
@@ -527,7 +528,8 @@ parsed_argument parse_argument(const std::string& pasted) {
 
   for (const named_code& code : codes_named(argument, false)) {
     bool seen = false;
-    for (const target& t : parsed.targets) seen = seen || (t.kind == code.kind && t.value == code.value);
+    for (const target& t : parsed.targets)
+      seen = seen || (t.kind == code.kind && t.value == code.value);
     if (!seen) parsed.targets.push_back(target{code.kind, code.value, true, false});
   }
   if (parsed.targets.empty()) {

@@ -4,6 +4,8 @@
 // "-" as each part of the input is answered. On a Windows
 // console it is written as UTF-16, which shows every language whatever the
 // console's code page; redirected, it is UTF-8 everywhere.
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,8 +13,6 @@
 #include <vector>
 
 #include "err.hpp"
-
-#include <fcntl.h>
 #if defined(_WIN32)
 #include <io.h>
 #include <windows.h>

@@ -383,7 +383,8 @@ std::string render_line(const reading& r) {
   }
   names.insert(names.end(), aliases.begin(), aliases.end());
   out += ' ' + (names.empty() ? std::string("(no name)") : joined(names, ", "));
-  if (r.kind == reading_kind::errno_value) out += " (" + joined(r.condition->errc_names, ", ") + ')';
+  if (r.kind == reading_kind::errno_value)
+    out += " (" + joined(r.condition->errc_names, ", ") + ')';
   if (text) {
     out += ": ";
     for (const char c : *text) out += c == '\r' || c == '\n' ? ' ' : c;

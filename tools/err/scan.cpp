@@ -142,7 +142,8 @@ constexpr label_phrase label_phrases[] = {
 struct gap_table {
   bool gap[256];
   constexpr gap_table() : gap() {
-    for (const char c : std::string_view(" \t=:\"'<>()[]{},#-")) gap[static_cast<unsigned char>(c)] = true;
+    for (const char c : std::string_view(" \t=:\"'<>()[]{},#-"))
+      gap[static_cast<unsigned char>(c)] = true;
   }
 };
 constexpr gap_table label_gaps;
@@ -202,7 +203,9 @@ label label_before(const char* text, std::size_t floor, std::size_t at) {
   const std::string_view said(said_words, length);
   for (const label_phrase& phrase : label_phrases) {
     const std::size_t size = phrase.words.size();
-    if (phrase.words.back() != said.back() || size > said.size() || said.compare(said.size() - size, size, phrase.words) != 0) continue;
+    if (phrase.words.back() != said.back() || size > said.size() ||
+        said.compare(said.size() - size, size, phrase.words) != 0)
+      continue;
     if (size < said.size() && said[said.size() - size - 1] != ' ') continue;
     return label{phrase.kind, phrase.words.data()};
   }
@@ -298,13 +301,14 @@ bool stands_alone(char c) {
 
 // What the word text[begin, end) is, `before` and `after` the characters
 // around it ('\0' at an edge).
-candidate classify(const char* text, std::size_t begin, std::size_t end, char before,
-                   char after) {
+candidate classify(const char* text, std::size_t begin, std::size_t end, char before, char after) {
   candidate c{form::none, 0, begin};
   const std::size_t length = end - begin;
   if (length > longest_code) return c;
   // A number within a date, a time, a version, a GUID or a path is part of it.
-  const auto joins = [](char j) { return j == '-' || j == ':' || j == '.' || j == '/' || j == '\\'; };
+  const auto joins = [](char j) {
+    return j == '-' || j == ':' || j == '.' || j == '/' || j == '\\';
+  };
   const bool within = (joins(before) && begin >= 2 && is_alphanumeric(text[begin - 2])) ||
                       (joins(after) && is_alphanumeric(text[end + 1]));
   bool hexadecimal = length == 8;
@@ -330,7 +334,7 @@ candidate classify(const char* text, std::size_t begin, std::size_t end, char be
     c.value = number.values.back().bits;
   } else {
     c.how = length > 2 && (text[begin + 1] == 'x' || text[begin + 1] == 'X') ? form::prefixed
-                                                                           : form::decimal;
+                                                                             : form::decimal;
   }
   return c;
 }
@@ -346,8 +350,8 @@ bool is_wide(const char* text, std::size_t begin, std::size_t end) {
 // What a token's readings print as, kept for the values a log repeats.
 struct rendered {
   bool any;
-  bool bare;  // bare digits read as hexadecimal
-  bool named;  // a name of its own or of what it carries
+  bool bare;         // bare digits read as hexadecimal
+  bool named;        // a name of its own or of what it carries
   std::string text;  // the lines after "  => TOKEN: ", '\n' after each
   std::string json;  // the readings array
 };
@@ -435,11 +439,13 @@ class log_scanner::impl {
         // Most numbers of a log are parts of dates, times and versions, or
         // short decimals (ids, counts) that only a label makes a code.
         const auto joined = [text](std::size_t joint, std::size_t other) {
-          return (bits_of(text[joint]) & joining_byte) != 0 && (bits_of(text[other]) & word_byte) != 0 &&
-                 text[other] != '_';
+          return (bits_of(text[joint]) & joining_byte) != 0 &&
+                 (bits_of(text[other]) & word_byte) != 0 && text[other] != '_';
         };
-        if ((begin >= 2 && joined(begin - 1, begin - 2)) || (at + 1 < size && joined(at, at + 1))) continue;
-        if ((every & digit_byte) != 0 && length != 8 && length != 10 && !may_follow_label(text, begin)) {
+        if ((begin >= 2 && joined(begin - 1, begin - 2)) || (at + 1 < size && joined(at, at + 1)))
+          continue;
+        if ((every & digit_byte) != 0 && length != 8 && length != 10 &&
+            !may_follow_label(text, begin)) {
           continue;
         }
       } else if (!(length == 8 && (every & hexadecimal_byte) != 0) &&
@@ -530,8 +536,10 @@ class log_scanner::impl {
           parse_number((negative ? "-" : "+") + std::string(text + begin, end - begin));
       if (!signed_number.error.empty() || signed_number.values.size() != 1) return;
       c.value = signed_number.values.front().bits;
-      if (start == begin - 2) token = (negative ? "-" : "+") + token;
-      else token = std::string(1, before) + token;
+      if (start == begin - 2)
+        token = (negative ? "-" : "+") + token;
+      else
+        token = std::string(1, before) + token;
     }
     const label l = label_before(text, 0, start);
     const bool labelled = l.kind != label_kind::none && l.kind != label_kind::quiet;
@@ -568,7 +576,8 @@ class log_scanner::impl {
               std::string& out) {
     found_ = true;
     if (!options_.json) {
-      const bool crlf = line_.size() >= 2 && line_.back() == '\n' && line_[line_.size() - 2] == '\r';
+      const bool crlf =
+          line_.size() >= 2 && line_.back() == '\n' && line_[line_.size() - 2] == '\r';
       for (std::size_t from = 0; from < r.text.size();) {
         const std::size_t next = r.text.find('\n', from);
         notes_ += "  => " + token + (r.bare ? " (hexadecimal): " : ": ");
@@ -606,14 +615,16 @@ class log_scanner::impl {
     std::vector<argument_readings> groups;
     if (options_.all) {
       parsed_argument parsed;
-      for (const reading_kind k : {reading_kind::windows, reading_kind::hresult, reading_kind::ntstatus,
-                                   reading_kind::bugcheck, reading_kind::errno_value}) {
+      for (const reading_kind k :
+           {reading_kind::windows, reading_kind::hresult, reading_kind::ntstatus,
+            reading_kind::bugcheck, reading_kind::errno_value}) {
         parsed.targets.push_back(target{k, value, false, bare});
       }
       groups = readings_of("", parsed, options_.language);
     } else {
-      std::optional<reading> r = kind == label_kind::none ? likely_reading(value, options_.language)
-                                                          : labelled_reading(value, kind, options_.language);
+      std::optional<reading> r = kind == label_kind::none
+                                     ? likely_reading(value, options_.language)
+                                     : labelled_reading(value, kind, options_.language);
       if (r) groups.push_back(argument_readings{"", {std::move(*r)}, bare});
     }
     return by_value_.emplace(key, render(groups, bare)).first->second;
