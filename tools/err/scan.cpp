@@ -1,5 +1,6 @@
 // --scan: the codes in a log, found where people and programs print them, a
 // window of the log at a time.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -154,6 +155,26 @@ constexpr std::size_t label_words = 4;
 constexpr std::size_t longest_gap = 4;
 constexpr std::size_t longest_label_word = 24;
 
+// Whether `words` (the words nearest a number, in reading order) end with
+// the last word of a phrase of several words.
+bool ends_longer_phrase(std::string_view words) {
+  // Those last words, each once: a handful.
+  static const std::vector<std::string_view> last_words = [] {
+    std::vector<std::string_view> found;
+    for (const label_phrase& phrase : label_phrases) {
+      const std::size_t space = phrase.words.rfind(' ');
+      if (space == std::string_view::npos) continue;
+      const std::string_view word = phrase.words.substr(space + 1);
+      if (std::find(found.begin(), found.end(), word) == found.end()) found.push_back(word);
+    }
+    return found;
+  }();
+  const std::size_t space = words.rfind(' ');
+  const std::string_view nearest =
+      space == std::string_view::npos ? words : words.substr(space + 1);
+  return std::find(last_words.begin(), last_words.end(), nearest) != last_words.end();
+}
+
 struct label {
   label_kind kind;
   const char* words;  // the phrase, nullptr for none
@@ -193,6 +214,8 @@ label label_before(const char* text, std::size_t floor, std::size_t at) {
       }
     }
     ++count;
+    // Words further back matter only before the last word of a longer phrase.
+    if (!ends_longer_phrase(std::string_view(first, static_cast<std::size_t>(last - first)))) break;
     end = begin;
     std::size_t gap = 0;
     while (end > floor && is_label_gap(text[end - 1]) && gap <= longest_gap) --end, ++gap;
@@ -291,7 +314,6 @@ constexpr std::size_t longest_code = 80;
 struct candidate {
   form how;
   std::uint32_t value;
-  std::size_t begin;  // with the sign
 };
 
 bool stands_alone(char c) {
@@ -302,7 +324,7 @@ bool stands_alone(char c) {
 // What the word text[begin, end) is, `before` and `after` the characters
 // around it ('\0' at an edge).
 candidate classify(const char* text, std::size_t begin, std::size_t end, char before, char after) {
-  candidate c{form::none, 0, begin};
+  candidate c{form::none, 0};
   const std::size_t length = end - begin;
   if (length > longest_code) return c;
   // A number within a date, a time, a version, a GUID or a path is part of it.
@@ -329,7 +351,7 @@ candidate classify(const char* text, std::size_t begin, std::size_t end, char be
   if (value.bare_hexadecimal) {
     c.how = form::bare_digits;
   } else if (number.values.size() == 2) {
-    if (!stands_alone(before) || !stands_alone(after)) return candidate{form::none, 0, begin};
+    if (!stands_alone(before) || !stands_alone(after)) return candidate{form::none, 0};
     c.how = form::field;
     c.value = number.values.back().bits;
   } else {
