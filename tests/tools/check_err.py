@@ -498,6 +498,7 @@ SCAN_LINES = [
     ("open: errno 2", [("2", "errno", "0x00000002", "errno")]),
     ("Error 0x80070005: Access is denied.", [("0x80070005", "hresult", "0x80070005", "error")]),
     ("Error 5: denied", [("5", "windows", "0x00000005", "error")]),
+    ("error 65535", [("65535", "windows", "0x0000FFFF", "error")]),
     ("status 0xC0000022", [("0xC0000022", "ntstatus", "0xC0000022", "status")]),
     ("warning 0x80000003 hit", [("0x80000003", "ntstatus", "0x80000003", None)]),
     ("hr=0x80070005L then 0xC0000005UL, error 5u", [("0x80070005L", "hresult", "0x80070005", "hr"),
@@ -518,6 +519,7 @@ QUIET_LINES = [
     "{3F2504E0-4F89-11D3-9A0C-0305E82C3301} C:\\Temp\\80070005\\x /tmp/3221225477/y",
     "offset 0x80001000, thread id 0x8007000E, pid 3221225477, PID=80070005, count 3221225477",
     "line 12, column 34, 1234567890 bytes, build 19041, session 99999999, commit deadbeef",
+    "the wait was interrupted, errors ignored",
 ]
 
 

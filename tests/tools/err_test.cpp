@@ -148,6 +148,13 @@ TEST(ErrInput, ReadsNumbersAsTheyAreWritten) {
       {"deadbeef0", true, {}},
       {"deadbeef", true, {{0xDEADBEEF, true}}},
       {"beef", false, {}},
+      // C suffixes: one u, and l or ll, in any case and order.
+      {"0x80070005L", true, {{0x80070005, false}}},
+      {"0xC0000005UL", true, {{0xC0000005, false}}},
+      {"5u", true, {{5, false}}},
+      {"5ull", true, {{5, false}}},
+      {"5UU", true, {}},
+      {"5uu", true, {}},
   };
   for (const row& r : rows) {
     const vekra::err::parsed_number parsed = vekra::err::parse_number(r.token);
@@ -381,6 +388,8 @@ TEST(ErrScan, DecodesBrokenUtf16AsReplacementCharacters) {
        "A\xEF\xBF\xBD"},
       {std::string("\xEF\xBB\xBFok \xFF", 7), "ok \xFF"},
       {std::string("a\0b\0c\0", 6), "abc"},
+      // Zero bytes that are no UTF-16LE text: mostly pairs of zeros.
+      {std::string("A\0\0\0\0\0", 6), std::string("A\0\0\0\0\0", 6)},
       {"plain", "plain"},
   };
   for (const row& r : rows) {

@@ -239,7 +239,9 @@ outcome search_for(const request& asked) {
 std::vector<argument_readings> shown_readings(const std::string& code,
                                               const parsed_argument& parsed, const request& asked) {
   std::vector<argument_readings> found = readings_of(clean_token(code), parsed, asked.language);
-  if (asked.all) return found;
+  // A name asks for its own kind, a bugcheck code's name for that.
+  const bool by_name = !parsed.targets.empty() && parsed.targets.front().named;
+  if (asked.all || by_name) return found;
   std::size_t others = 0;
   for (const argument_readings& group : found) {
     for (const reading& r : group.readings) others += r.kind != reading_kind::bugcheck ? 1 : 0;
@@ -248,11 +250,8 @@ std::vector<argument_readings> shown_readings(const std::string& code,
   std::vector<argument_readings> kept;
   for (argument_readings& group : found) {
     argument_readings shown{group.argument, {}, group.bare_hexadecimal};
-    for (std::size_t i = 0; i < group.readings.size(); ++i) {
-      const bool named = i < parsed.targets.size() && parsed.targets[i].named;
-      if (group.readings[i].kind != reading_kind::bugcheck || named) {
-        shown.readings.push_back(std::move(group.readings[i]));
-      }
+    for (reading& r : group.readings) {
+      if (r.kind != reading_kind::bugcheck) shown.readings.push_back(std::move(r));
     }
     if (!shown.readings.empty()) kept.push_back(std::move(shown));
   }
