@@ -343,8 +343,9 @@ TEST(ErrScan, ReadsALogInPartsAsItDoesWhole) {
     EXPECT_NE(whole.find(json ? "\"token\": \"-1073740791\"" : "  => 26: bugcheck code"),
               std::string::npos)
         << whole;
-    for (const std::size_t part : {1, 2, 3, 7, 13})
+    for (const std::size_t part : std::vector<std::size_t>{1, 2, 3, 7, 13}) {
       EXPECT_EQ(scanned(log, part, json), whole) << part;
+    }
   }
   std::string utf16 = "\xFF\xFE";
   for (const char c : log) utf16 += std::string{c, '\0'};
