@@ -520,6 +520,7 @@ QUIET_LINES = [
     "offset 0x80001000, thread id 0x8007000E, pid 3221225477, PID=80070005, count 3221225477",
     "line 12, column 34, 1234567890 bytes, build 19041, session 99999999, commit deadbeef",
     "the wait was interrupted, errors ignored",
+    "after a word longer than any label_errorxxxxxxxxxxxxxxxxxxxxxxxxxx 5, and a_name_error 6",
 ]
 
 

@@ -155,6 +155,19 @@ constexpr std::size_t label_words = 4;
 constexpr std::size_t longest_gap = 4;
 constexpr std::size_t longest_label_word = 24;
 
+// The phrases whose last letter is `c`, longer first as in label_phrases:
+// a label is looked for before most numbers of a log.
+const std::vector<const label_phrase*>& phrases_ending_in(char c) {
+  static const std::vector<std::vector<const label_phrase*>> by_letter = [] {
+    std::vector<std::vector<const label_phrase*>> found(128);
+    for (const label_phrase& phrase : label_phrases) {
+      found[static_cast<unsigned char>(phrase.words.back())].push_back(&phrase);
+    }
+    return found;
+  }();
+  return by_letter[static_cast<unsigned char>(c) & 0x7F];
+}
+
 // Whether `words` (the words nearest a number, in reading order) end with
 // the last word of a phrase of several words.
 bool ends_longer_phrase(std::string_view words) {
@@ -223,12 +236,12 @@ label label_before(const char* text, std::size_t floor, std::size_t at) {
   }
   const std::size_t length = static_cast<std::size_t>(last - first);
   const char* const said_words = first;
+  if (length == 0) return none;  // a longer word or a name ends there
   const std::string_view said(said_words, length);
-  for (const label_phrase& phrase : label_phrases) {
+  for (const label_phrase* const phrase_at : phrases_ending_in(said.back())) {
+    const label_phrase& phrase = *phrase_at;
     const std::size_t size = phrase.words.size();
-    if (phrase.words.back() != said.back() || size > said.size() ||
-        said.compare(said.size() - size, size, phrase.words) != 0)
-      continue;
+    if (size > said.size() || said.compare(said.size() - size, size, phrase.words) != 0) continue;
     if (size < said.size() && said[said.size() - size - 1] != ' ') continue;
     return label{phrase.kind, phrase.words.data()};
   }
