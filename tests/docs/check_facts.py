@@ -65,7 +65,7 @@ def check_source(root, version):
     names = re.search(r"^// (\d+) code names", table, re.M)
     err_page = root / "docs/vekra-err.md"
     err_text = err_page.read_text(encoding="utf-8")
-    m = re.search(r"the ([\d,]+) names of MinGW-w64's headers", err_text)
+    m = re.search(r"the ([\d,]+) names of MinGW-w64's", err_text)
     if not names or not m:
         faults.append(f"{err_page.relative_to(root)}: no longer says how many names vekra-err knows "
                       f"as tests/docs/check_facts.py expects; update the one or the other")
