@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes vekra-err's table of Windows error names from three sets of headers.
+"""Writes vekra_names's table of Windows error names from three sets of headers.
 
   generate_names.py [--mingw-dir <folder>] [--wine-dir <folder>]
                     [--samba-dir <folder>] [--output <file>] [--check]
@@ -8,7 +8,7 @@ The sources are MinGW-w64's headers (Debian's mingw-w64-common), Wine's
 independently written ones (libwine-dev) and the lists Samba derives from
 Microsoft's published error reference (samba-dev: werror_gen.h,
 ntstatus_gen.h, hresult.h). Without a folder option each is looked for where
-Debian puts it. The output (default: error_names.inc beside this script) is
+Debian puts it. The output (default: names/src/error_names.inc) is
 committed, so that a build needs none of them; --check compares instead of
 writing and fails when the committed table, or the committed list of
 disagreements (name_disagreements.txt), differs from what the headers give.
@@ -45,8 +45,9 @@ from collections import namedtuple
 from generated_file import write_or_check
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-DEFAULT_OUTPUT = os.path.join(HERE, "error_names.inc")
-DISAGREEMENTS = os.path.join(HERE, "name_disagreements.txt")
+TABLE_DIR = os.path.join(HERE, "..", "..", "names", "src")
+DEFAULT_OUTPUT = os.path.normpath(os.path.join(TABLE_DIR, "error_names.inc"))
+DISAGREEMENTS = os.path.normpath(os.path.join(TABLE_DIR, "name_disagreements.txt"))
 # The lines that say which package versions the table was read from.
 PROVENANCE = "// From "
 
@@ -435,7 +436,7 @@ def read_notes(path):
 
 def render_disagreements(found, notes):
     lines = [
-        "# Names that the sources of tools/err/error_names.inc give different values;",
+        "# Names that the sources of names/src/error_names.inc give different values;",
         "# generate_names.py keeps every value, with the sources that give it, and",
         "# fails when this list is not what the headers give. After \"  -- \": which",
         "# value is right, where that is known, and how it is known.",
