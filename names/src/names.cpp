@@ -319,6 +319,12 @@ std::uint32_t names_of(family kind, std::uint32_t value, name_info* out,
   return count;
 }
 
+std::uint32_t every_name(std::uint32_t first, name_info* out, std::uint32_t capacity) noexcept {
+  const std::size_t left = first < row_count ? row_count - first : 0;
+  for (std::uint32_t i = 0; i < capacity && i < left; ++i) out[i] = info_at(first + i);
+  return static_cast<std::uint32_t>(row_count);
+}
+
 std::uint32_t values_of(const char* name, std::uint32_t length, name_info* out,
                         std::uint32_t capacity) noexcept {
   if (name == nullptr || length == 0) return 0;

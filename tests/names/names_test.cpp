@@ -111,6 +111,18 @@ TEST(Names, NamesOfAValueComeInTheTablesOrderWithHeaderAndSources) {
   EXPECT_EQ(vekra::names::names_of(family::hresult, 0x80070005u, &one, 1), found.size());
   EXPECT_STREQ(one.name, "E_ACCESSDENIED");
   EXPECT_TRUE(vekra::names::names_of(family::windows, 0x1FFFF).empty());
+
+  // The whole table: by family and value, its part from an index on.
+  const std::vector<name_info> all = vekra::names::every_name();
+  ASSERT_GT(all.size(), 12000u);
+  EXPECT_STREQ(all.front().name, "ERROR_SUCCESS");
+  EXPECT_EQ(all.back().kind, family::ntstatus_facility);
+  name_info last[2]{};
+  const std::uint32_t count = static_cast<std::uint32_t>(all.size());
+  EXPECT_EQ(vekra::names::every_name(count - 1, last, 2), count);
+  EXPECT_STREQ(last[0].name, all.back().name);
+  EXPECT_EQ(last[1].name, nullptr);
+  EXPECT_EQ(vekra::names::every_name(count + 5, last, 2), count);
 }
 
 TEST(Names, ValuesOfANameFindEveryValueTheSourcesGiveIt) {

@@ -130,6 +130,15 @@ VEKRA_NAMES_API std::uint32_t names_of(family kind, std::uint32_t value, name_in
 VEKRA_NAMES_API std::uint32_t values_of(const char* name, std::uint32_t length, name_info* out,
                                         std::uint32_t capacity) noexcept;
 
+// every_name(first, out, capacity)
+//
+// The whole table in its order (by family, then value, then header), for a
+// tool that searches it: writes the names from the `first`-th on to `out`, at
+// most `capacity`, and returns how many names the table holds. errno names
+// are not among them. Allocation-free and thread-safe.
+VEKRA_NAMES_API std::uint32_t every_name(std::uint32_t first, name_info* out,
+                                         std::uint32_t capacity) noexcept;
+
 // names_of(kind, value): every name of the value, as a vector.
 //
 //   for (const name_info& n : names_of(family::hresult, 0x80070005))
@@ -152,6 +161,13 @@ inline std::vector<name_info> values_of(const std::string& name) {
     values_of(name.data(), length, found.data(), static_cast<std::uint32_t>(found.size()));
   }
   return found;
+}
+
+// every_name(): the whole table, as a vector.
+inline std::vector<name_info> every_name() {
+  std::vector<name_info> all(every_name(0, nullptr, 0));
+  if (!all.empty()) every_name(0, all.data(), static_cast<std::uint32_t>(all.size()));
+  return all;
 }
 
 // describe(code)
