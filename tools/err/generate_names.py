@@ -288,38 +288,45 @@ def read_samba_rows(folder):
 
 
 def samba_rule(kind, samba_name, known):
-    """The SDK's spelling of a Samba name by rule alone: HRES_X is X;
-    NT_STATUS_X is STATUS_X, but NT_STATUS_RPC_X and NT_STATUS_EPT_X are
-    RPC_NT_X and EPT_NT_X and NT_STATUS_DBG_X is DBG_X; WERR_X is ERROR_X, or X
-    where X's first word begins only names that are no ERROR_ names (WSA...,
-    NERR_, RPC_S_, DNS_) or X holds _ERROR_ (PEERDIST_ERROR_...)."""
+    """The SDK's spelling of a Samba name by rule alone, and whether the rule
+    is certain of it: HRES_X is X; NT_STATUS_X is STATUS_X, but
+    NT_STATUS_RPC_X and NT_STATUS_EPT_X are RPC_NT_X and EPT_NT_X and
+    NT_STATUS_DBG_X is DBG_X; WERR_X is X where X's first word begins only
+    names that are no ERROR_ names (WSA..., NERR_, RPC_S_, DNS_), else ERROR_X.
+    Not certain: a first word that begins both kinds of name (WAIT_TIMEOUT,
+    ERROR_WAIT_NO_CHILDREN), and an X that holds _ERROR_ with a first word the
+    others never use (PEERDIST_ERROR_...: X or ERROR_X, no name of theirs
+    tells)."""
     prefix = next(h.prefix for h in SAMBA_HEADERS if h.kind == kind)
     rest = samba_name[len(prefix):]
     if prefix == "HRES_":
-        return rest
+        return rest, True
     if prefix == "NT_STATUS_":
         special = re.match(r"(RPC|EPT)_(.*)", rest)
         if special:
-            return f"{special.group(1)}_NT_{special.group(2)}"
-        return rest if rest.startswith("DBG_") else "STATUS_" + rest
+            return f"{special.group(1)}_NT_{special.group(2)}", True
+        return (rest if rest.startswith("DBG_") else "STATUS_" + rest), True
     first = first_word(rest).upper()
-    if first in known.other_first_words or first.startswith("WSA") or "_ERROR_" in rest:
-        return rest
-    return "ERROR_" + rest
+    plain, after_error = first in known.plain_first_words, first in known.after_error_words
+    if first.startswith("WSA") or (plain and not after_error):
+        return rest, True
+    if plain or ("_ERROR_" in rest and not after_error):
+        return "ERROR_" + rest, False
+    return "ERROR_" + rest, True
 
 
 def samba_spelling(kind, samba_name, known):
     """The SDK's spelling of a Samba name, or None where it is not certain:
     the spelling MinGW-w64 or Wine give the rule's name (or for WERR_X the
-    other of X and ERROR_X) in any case, else the rule's name, but not where
-    its first word is one whose names the others spell in mixed case
-    (NERR_BadPassword): Samba writes capitals alone."""
-    candidate = samba_rule(kind, samba_name, known)
+    other of X and ERROR_X) in any case, else the rule's name where the rule
+    is certain, but not where its first word is one whose names the others
+    spell in mixed case (NERR_BadPassword): Samba writes capitals alone."""
+    candidate, certain = samba_rule(kind, samba_name, known)
     rest = samba_name[len("WERR_"):]
     for spelling in [candidate] + ([rest, "ERROR_" + rest] if kind == "windows" else []):
         if spelling.upper() in known.by_upper:
             return known.by_upper[spelling.upper()]
-    if family_word(candidate) in known.mixed_case_words:
+    if not certain or family_word(candidate) in known.mixed_case_words:
         return None
     return candidate
 
@@ -348,10 +355,10 @@ class Known:
 
     def __init__(self, names):
         self.by_upper = {name.upper(): name for name in names}
-        firsts = {first_word(name).upper() for name in names}
-        after_error = {first_word(name[len("ERROR_"):]).upper() for name in names
-                       if name.startswith("ERROR_") and len(name) > len("ERROR_")}
-        self.other_first_words = firsts - after_error - {"ERROR"}
+        self.plain_first_words = {first_word(name).upper() for name in names
+                                  if not name.startswith("ERROR_")}
+        self.after_error_words = {first_word(name[len("ERROR_"):]).upper() for name in names
+                                  if name.startswith("ERROR_") and len(name) > len("ERROR_")}
         self.mixed_case_words = {family_word(name) for name in names if name != name.upper()}
 
 
@@ -383,7 +390,7 @@ def read_sources(folders):
         others = [n for n in names_by_value.get((kind, value), ()) if same_code(samba_name, n)]
         if others:
             figures["checked"] += 1
-            figures["rule"] += samba_rule(kind, samba_name, known[kind]) in others
+            figures["rule"] += samba_rule(kind, samba_name, known[kind])[0] in others
             figures["taken right"] += name in others
         if name is None:
             figures["left out"] += 1
