@@ -106,10 +106,19 @@ TEST(Names, NamesOfAValueComeInTheTablesOrderWithHeaderAndSources) {
   EXPECT_EQ(found[0].value, 0x80070005u);
   EXPECT_EQ(found[0].sources, vekra::names::mingw_w64 | vekra::names::wine | vekra::names::samba);
   EXPECT_STREQ(found[1].name, "COR_E_UNAUTHORIZEDACCESS");
-  // A short buffer gets what fits; the count is the whole.
-  name_info one{};
-  EXPECT_EQ(vekra::names::names_of(family::hresult, 0x80070005u, &one, 1), found.size());
-  EXPECT_STREQ(one.name, "E_ACCESSDENIED");
+  // A short buffer gets what fits and nothing past it; the count is the whole.
+  name_info buffer[3]{};
+  buffer[1].name = buffer[2].name = "untouched";
+  EXPECT_EQ(vekra::names::names_of(family::hresult, 0x80070005u, buffer, 1), found.size());
+  EXPECT_STREQ(buffer[0].name, "E_ACCESSDENIED");
+  EXPECT_STREQ(buffer[1].name, "untouched");
+  EXPECT_EQ(vekra::names::names_of(family::ntstatus, 0xC0000005u, buffer, 3), 1u);
+  EXPECT_STREQ(buffer[1].name, "untouched");
+  buffer[0].name = "untouched";
+  EXPECT_EQ(vekra::names::values_of("STATUS_PKU2U_CERT_FAILURE", 25, buffer, 0), 2u);
+  EXPECT_EQ(vekra::names::every_name(0, buffer + 1, 1), vekra::names::every_name().size());
+  EXPECT_STREQ(buffer[0].name, "untouched");
+  EXPECT_STREQ(buffer[2].name, "untouched");
   EXPECT_TRUE(vekra::names::names_of(family::windows, 0x1FFFF).empty());
 
   // The whole table: by family and value, its part from an index on.
