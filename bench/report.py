@@ -252,6 +252,15 @@ class Page:
             return "**missed**: " + ", ".join(bad)
         return "**met**: 0 on every other path; " + ", ".join(messages)
 
+    def name_of_cell(self, target):
+        ns = self.ns(target, "name_of_vekra")
+        if ns is None:
+            return "not measured"
+        text = f"{ns:.1f} ns"
+        if target == "host":
+            text += " **met**" if ns <= 30 else " **missed**"
+        return text + f" ({fmt_ratio(self.ratio(target, 'name_of_vekra', 'name_of_switch'))} the switch)"
+
     RATES = (0, 1, 50)
 
     def chain_cell(self, target, mine, theirs, goal=None):
@@ -404,6 +413,9 @@ class Page:
              "(`bench/scan_bench.py`, 100 MB, output to a file)",
              "`grep -E '0x[0-9A-Fa-f]{8}'` on the same file, in alternation",
              "≥ 100 MB/s; ≤ 5× grep's time; peak memory < 64 MiB", self.scan_cell),
+            ("`names::name_of(ec)`, the 75 mapped codes in turn", "a bare `switch` of their 75 "
+             "names (time of name_of / time of the switch)", "≤ 30 ns on the host; report",
+             self.name_of_cell),
             ("allocations per call (counted)", "—", "0; `message` ≤ 1",
              lambda t: self.alloc_cell() if t == "host" else "counted on the host only"),
         ]

@@ -15,7 +15,7 @@ if(VEKRA_RUNTIME_DLLS)
 endif()
 
 set(VEKRA_COMPONENTS "")
-foreach(component system atomic)
+foreach(component system atomic names)
   if(TARGET vekra_${component})
     list(APPEND VEKRA_COMPONENTS ${component})
   endif()
@@ -52,6 +52,11 @@ foreach(component ${VEKRA_COMPONENTS})
     FILE vekra_${component}-targets.cmake DESTINATION ${VEKRA_CMAKE_DIR})
 
   set(VEKRA_PC_NAME vekra_${component})
+  # vekra_names's header includes vekra_system's, and its library links it.
+  set(VEKRA_PC_REQUIRES "")
+  if(component STREQUAL "names")
+    set(VEKRA_PC_REQUIRES "Requires: vekra_system = ${PROJECT_VERSION}")
+  endif()
   configure_file(${PROJECT_SOURCE_DIR}/cmake/vekra.pc.in
     ${PROJECT_BINARY_DIR}/pkgconfig/vekra_${component}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/vekra_${component}.pc

@@ -100,7 +100,8 @@ def check_one_code_every_reading():
         {"argument": "5", "kind": "errno", "value": 5, "hex": "0x00000005", "names": ["EIO"],
          "errc": ["io_error"], "text": STRERROR["EIO"]},
         {"argument": "0x80070005", "kind": "hresult", "value": -2147024891, "hex": "0x80070005",
-         "names": ["E_ACCESSDENIED", "COR_E_UNAUTHORIZEDACCESS"], "headers": ["winerror.h", "corerror.h"],
+         "names": ["E_ACCESSDENIED", "COR_E_UNAUTHORIZEDACCESS", "DSERR_ACCESSDENIED"],
+         "headers": ["winerror.h", "corerror.h", "dsound.h"],
          "text": texts.get(-2147024891) if windows else None,
          "severity": 1, "facility": {"value": 7, "names": ["FACILITY_WIN32"]}, "code": 5,
          "reserved": False, "customer": False, "nt": False, "condition": denied, "carries": windows_5},
@@ -124,7 +125,7 @@ def check_one_code_every_reading():
   text       {STRERROR['EIO']}
 
 0x80070005: HRESULT -2147024891 (0x80070005)
-  names      E_ACCESSDENIED (winerror.h), COR_E_UNAUTHORIZEDACCESS (corerror.h)
+  names      E_ACCESSDENIED (winerror.h), COR_E_UNAUTHORIZEDACCESS (corerror.h), DSERR_ACCESSDENIED (dsound.h)
   text       {text_line(texts, -2147024891)}
   severity   1 (failure)
   facility   7 (FACILITY_WIN32)
@@ -156,7 +157,8 @@ def check_names_and_numbers():
 
     # Every name of a value, in the header's order.
     check(names("0", "windows")[:2] == ["ERROR_SUCCESS", "NO_ERROR"], arguments, names("0", "windows"))
-    check(names("0", "hresult") == ["SEC_E_OK", "S_OK"], arguments, names("0", "hresult"))
+    # Wine writes NOERROR and NTE_OP_OK as HRESULTs, MinGW-w64 as plain numbers.
+    check(names("0", "hresult") == ["SEC_E_OK", "S_OK", "NOERROR", "NTE_OP_OK"], arguments, names("0", "hresult"))
     check(names("0x80090300", "hresult", "facility") == {"value": 9, "names": ["FACILITY_SSPI", "FACILITY_SECURITY"]},
           arguments, names("0x80090300", "hresult", "facility"))
     errno_11 = ["EAGAIN"] if windows else ["EAGAIN", "EWOULDBLOCK"]
@@ -227,6 +229,16 @@ def check_windows_numbers():
         "0x887A0005": ([("hresult", -2005270523)], ["DXGI_ERROR_DEVICE_REMOVED"], ["winerror.h"], None),
         "FACILITY_DXGI": ([("hresult_facility", 0x87A)], ["FACILITY_DXGI"], ["vekra-err's own table"], None),
         "facility_debugger": ([("ntstatus_facility", 1)], ["FACILITY_DEBUGGER"], ["ntstatus.h"], None),
+        # Names MinGW-w64 lacks say their source; the family's own name first.
+        "740": ([("windows", 740)], ["ERROR_ELEVATION_REQUIRED", "ERROR_TAPI_CONFIGURATION"],
+                ["Wine's winerror.h", "raserror.h"], None),
+        "3017": ([("windows", 3017)], ["ERROR_FAIL_REBOOT_REQUIRED"], ["Samba's werror_gen.h"], None),
+        # Where the sources disagree, each value finds the name.
+        "0xC000042E": ([("ntstatus", -1073740754)], ["STATUS_PKU2U_CERT_FAILURE"], ["ntstatus.h"], None),
+        "0xC000042F": ([("ntstatus", -1073740753)], ["STATUS_PKU2U_CERT_FAILURE"], ["Wine's ntstatus.h"], None),
+        # setupapi.h's codes carry the customer bit and are Windows codes.
+        "0xE0000228": ([("windows", 0xE0000228), ("ntstatus", -536870360)], ["ERROR_NO_COMPAT_DRIVERS"],
+                       ["setupapi.h"], None),
     }
     document = run_json(*cases)
     for argument, (readings, names, headers, carried) in cases.items():
@@ -720,7 +732,9 @@ def check_search():
         check(all(n in names for n in present) and not any(n in names for n in absent), ("--search", *words),
               sorted(names)[:20])
     document = run_json("--search", "permission_denied")
-    check([(r["kind"], r["value"]) for r in document] == [("errno", 13)], ("--search", "permission_denied"),
+    # Wine spells MinGW-w64's CO_E_LAUNCH_PERMSSION_DENIED right too.
+    check([(r["kind"], r["value"]) for r in document] == [("hresult", -2147467237), ("errno", 13)],
+          ("--search", "permission_denied"),
           document)
     expect_text(("--search", "access", "zzqqzz"), "", status=1, stderr="vekra-err: no code matches\n")
     check(run_json("--search", "zzqqzz", status=1) == [], ("--search", "zzqqzz"), "not []")

@@ -22,15 +22,20 @@ namespace vekra {
 namespace err {
 namespace {
 
+// The sources that give a name its value, as error_names.inc writes them.
+enum name_source : unsigned { mingw = 1, wine = 2, samba = 4 };
+
 struct code_name {
   reading_kind kind;
   std::uint32_t value;
   const char* name;
-  const char* header;
+  const char* header;  // the first that gives the name this value
+  unsigned sources;    // name_source bits
 };
 
 constexpr code_name code_names[] = {
-#define VEKRA_ERR_CODE_NAME(kind, value, name, header) {reading_kind::kind, value, name, header},
+#define VEKRA_ERR_CODE_NAME(kind, value, name, header, sources) \
+  {reading_kind::kind, value, name, header, sources},
 #include "error_names.inc"
 #undef VEKRA_ERR_CODE_NAME
 };
@@ -209,13 +214,22 @@ const name_index& names() {
 
 constexpr std::uint32_t win32_limit = 0xFFFF;
 constexpr std::uint32_t failure_bit = 0x80000000u;
-constexpr std::uint32_t nt_bit = 0x10000000u;  // FACILITY_NT_BIT, HRESULT_FROM_NT's mark
+constexpr std::uint32_t customer_bit = 0x20000000u;  // APPLICATION_ERROR_MASK
+constexpr std::uint32_t nt_bit = 0x10000000u;        // FACILITY_NT_BIT, HRESULT_FROM_NT's mark
 constexpr unsigned facility_win32 = 7;
 constexpr unsigned ntstatus_error = 3;
 
 bool bit(std::uint32_t value, int which) { return (value >> which & 1u) != 0; }
 
-// Every name of a code, with its header, in the table's order.
+// Where a name comes from: its header, and the source where MinGW-w64's
+// headers do not give it this value ("Wine's ntstatus.h").
+std::string origin_of(const code_name& entry) {
+  if ((entry.sources & mingw) != 0) return entry.header;
+  const char* source = (entry.sources & wine) != 0 ? "Wine's " : "Samba's ";
+  return source + std::string(entry.header);
+}
+
+// Every name of a code, with where it comes from, in the table's order.
 void add_names(reading& r) {
   const auto first = std::lower_bound(std::begin(code_names), std::end(code_names), r,
                                       [](const code_name& entry, const reading& key) {
@@ -224,7 +238,7 @@ void add_names(reading& r) {
   for (auto entry = first;
        entry != std::end(code_names) && entry->kind == r.kind && entry->value == r.value; ++entry) {
     r.names.push_back(entry->name);
-    r.headers.push_back(entry->header);
+    r.headers.push_back(origin_of(*entry));
   }
 }
 
@@ -336,9 +350,10 @@ reading blank(reading_kind kind, std::uint32_t value) {
 }
 
 std::optional<reading> read_windows(std::uint32_t value, bool named, system::language_id language) {
+  // Above 16 bits only setupapi.h's codes, which carry the customer bit
+  // (0xE0000228), are Windows codes.
+  if (value > win32_limit && (value & customer_bit) == 0) return std::nullopt;
   reading r = blank(reading_kind::windows, value);
-  // Above 0xFFFF only a code of the table: setupapi.h's carry the customer
-  // bit (APPLICATION_ERROR_MASK) and are Win32 codes all the same.
   if (value > win32_limit && r.names.empty()) return std::nullopt;
   r.text_is = system_text(value, language, r.text);
   r.condition = condition_of(value);
