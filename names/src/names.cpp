@@ -1,7 +1,8 @@
 // The name table and its lookups. The table is generated (error_names.inc,
 // see tools/err/generate_names.py) and laid out at compile time as offsets
-// into one block of text, so that the library has no relocation per name and
-// every lookup is a search by halving over constant data.
+// into one block of text, so that the library has no relocation per name;
+// values are found through a hash table laid out at compile time, names
+// through one built at the first lookup by name.
 #include "vekra/names/names.hpp"
 
 #include <algorithm>
@@ -269,9 +270,22 @@ int compare_name(const char* name, const char* key, std::size_t length) noexcept
   return name[length] == '\0' ? 0 : 1;
 }
 
-// The rows in the order of their names, ASCII case ignored; built once.
+// Hashes a name of `length` characters, ASCII case ignored.
+std::uint32_t folded_hash(const char* name, std::size_t length) noexcept {
+  std::uint32_t hash = 2166136261u;
+  for (std::size_t i = 0; i < length; ++i) {
+    hash = (hash ^ static_cast<unsigned char>(ascii_lower(name[i]))) * 16777619u;
+  }
+  return hash;
+}
+
+// The rows in the order of their names, ASCII case ignored, and a hash
+// table from a name to where its rows begin in that order (plus one, 0 when
+// empty); built once. A tool looks up every word of a log, most of them no
+// name, so a lookup is one hash and a probe or two.
 struct name_index {
   std::array<std::uint16_t, row_count> order;
+  std::array<std::uint16_t, slot_count> slot{};
   name_index() noexcept {
     for (std::size_t i = 0; i < row_count; ++i) order[i] = static_cast<std::uint16_t>(i);
     std::sort(order.begin(), order.end(), [](std::uint16_t a, std::uint16_t b) {
@@ -280,6 +294,25 @@ struct name_index {
       const int by_name = compare_name(x, y, std::strlen(y));
       return by_name != 0 ? by_name < 0 : a < b;
     });
+    for (std::size_t i = 0; i < row_count; ++i) {
+      const char* name = name_at(order[i]);
+      const std::size_t length = std::strlen(name);
+      if (i > 0 && compare_name(name_at(order[i - 1]), name, length) == 0) continue;
+      std::size_t at = folded_hash(name, length) & (slot_count - 1);
+      while (slot[at] != 0) at = (at + 1) & (slot_count - 1);
+      slot[at] = static_cast<std::uint16_t>(i + 1);
+    }
+  }
+
+  // Where the rows of the name of `length` characters at `key` begin in
+  // `order`, or row_count when it is none.
+  std::size_t find(const char* key, std::size_t length) const noexcept {
+    for (std::size_t at = folded_hash(key, length) & (slot_count - 1);;
+         at = (at + 1) & (slot_count - 1)) {
+      const std::size_t entry = slot[at];
+      if (entry == 0) return row_count;
+      if (compare_name(name_at(order[entry - 1]), key, length) == 0) return entry - 1;
+    }
   }
 };
 
@@ -328,14 +361,11 @@ std::uint32_t every_name(std::uint32_t first, name_info* out, std::uint32_t capa
 std::uint32_t values_of(const char* name, std::uint32_t length, name_info* out,
                         std::uint32_t capacity) noexcept {
   if (name == nullptr || length == 0) return 0;
-  const auto& order = index_by_name().order;
-  const auto first = std::lower_bound(order.begin(), order.end(), name,
-                                      [length](std::uint16_t i, const char* key) {
-                                        return compare_name(name_at(i), key, length) < 0;
-                                      });
+  const name_index& index = index_by_name();
   std::uint32_t count = 0;
-  for (auto at = first; at != order.end() && compare_name(name_at(*at), name, length) == 0; ++at) {
-    if (count < capacity) out[count] = info_at(*at);
+  for (std::size_t at = index.find(name, length);
+       at < row_count && compare_name(name_at(index.order[at]), name, length) == 0; ++at) {
+    if (count < capacity) out[count] = info_at(index.order[at]);
     ++count;
   }
   return count;

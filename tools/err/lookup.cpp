@@ -9,6 +9,7 @@
 
 #include "err.hpp"
 #include "utf8.hpp"
+#include "vekra/names/names.hpp"
 #include "vekra/system/errc.hpp"
 #include "vekra/system/error_code.hpp"
 #include "vekra/system/unicode.hpp"
@@ -22,50 +23,41 @@ namespace vekra {
 namespace err {
 namespace {
 
-// The sources that give a name its value, as error_names.inc writes them.
-enum name_source : unsigned { mingw = 1, wine = 2, samba = 4 };
-
-struct code_name {
-  reading_kind kind;
-  std::uint32_t value;
-  const char* name;
-  const char* header;  // the first that gives the name this value
-  unsigned sources;    // name_source bits
-};
-
-constexpr code_name code_names[] = {
-#define VEKRA_ERR_CODE_NAME(kind, value, name, header, sources) \
-  {reading_kind::kind, value, name, header, sources},
-#include "error_names.inc"
-#undef VEKRA_ERR_CODE_NAME
-};
-
-constexpr bool before(const code_name& a, reading_kind kind, std::uint32_t value) {
-  return a.kind < kind || (a.kind == kind && a.value < value);
-}
-
-// The names of a value are found by halving, so the generator's order is
-// the table's contract.
-constexpr bool sorted_by_kind_and_value() {
-  for (std::size_t i = 1; i < sizeof code_names / sizeof code_names[0]; ++i) {
-    if (before(code_names[i], code_names[i - 1].kind, code_names[i - 1].value)) return false;
+// The code and facility names are vekra_names's table; its families are
+// the kinds of code, errno values aside (the library names those by category).
+std::optional<names::family> family_of(reading_kind kind) {
+  switch (kind) {
+    case reading_kind::windows: return names::family::windows;
+    case reading_kind::hresult: return names::family::hresult;
+    case reading_kind::ntstatus: return names::family::ntstatus;
+    case reading_kind::bugcheck: return names::family::bugcheck;
+    case reading_kind::hresult_facility: return names::family::hresult_facility;
+    case reading_kind::ntstatus_facility: return names::family::ntstatus_facility;
+    case reading_kind::errno_value: break;
   }
-  return true;
+  return std::nullopt;
 }
-static_assert(sorted_by_kind_and_value(), "error_names.inc is sorted by kind, then value");
+
+reading_kind kind_of(names::family family) {
+  switch (family) {
+    case names::family::windows: return reading_kind::windows;
+    case names::family::hresult: return reading_kind::hresult;
+    case names::family::ntstatus: return reading_kind::ntstatus;
+    case names::family::bugcheck: return reading_kind::bugcheck;
+    case names::family::hresult_facility: return reading_kind::hresult_facility;
+    case names::family::ntstatus_facility: break;
+  }
+  return reading_kind::ntstatus_facility;
+}
+
+bool is_facility(reading_kind kind) {
+  return kind == reading_kind::hresult_facility || kind == reading_kind::ntstatus_facility;
+}
 
 struct facility_name {
   reading_kind kind;  // the kind of code the facility is a field of
   std::uint32_t value;
   const char* name;
-  const char* header;  // nullptr: known_facilities
-};
-
-constexpr facility_name header_facilities[] = {
-#define VEKRA_ERR_FACILITY_NAME(kind, value, name, header) \
-  {reading_kind::kind, value, name, header},
-#include "error_names.inc"
-#undef VEKRA_ERR_FACILITY_NAME
 };
 
 // HRESULT facilities that MinGW-w64's winerror.h does not name but that
@@ -75,27 +67,27 @@ constexpr facility_name header_facilities[] = {
 // facility of their published HRESULTs), with d3d9.h's and dsound.h's
 // _FACD3D and _FACDS for the two oldest.
 constexpr facility_name known_facilities[] = {
-    {reading_kind::hresult, 38, "FACILITY_GRAPHICS", nullptr},
-    {reading_kind::hresult, 40, "FACILITY_TPM_SERVICES", nullptr},
-    {reading_kind::hresult, 41, "FACILITY_TPM_SOFTWARE", nullptr},
-    {reading_kind::hresult, 48, "FACILITY_PLA", nullptr},
-    {reading_kind::hresult, 49, "FACILITY_FVE", nullptr},
-    {reading_kind::hresult, 50, "FACILITY_FWP", nullptr},
-    {reading_kind::hresult, 51, "FACILITY_WINRM", nullptr},
-    {reading_kind::hresult, 52, "FACILITY_NDIS", nullptr},
-    {reading_kind::hresult, 63, "FACILITY_WINDOWS_STORE", nullptr},
-    {reading_kind::hresult, 80, "FACILITY_WINDOWS_DEFENDER", nullptr},
-    {reading_kind::hresult, 208, "FACILITY_DELIVERY_OPTIMIZATION", nullptr},
-    {reading_kind::hresult, 0x876, "FACILITY_D3D", nullptr},
-    {reading_kind::hresult, 0x878, "FACILITY_DSOUND", nullptr},
-    {reading_kind::hresult, 0x879, "FACILITY_DIRECT3D10", nullptr},
-    {reading_kind::hresult, 0x87A, "FACILITY_DXGI", nullptr},
-    {reading_kind::hresult, 0x87B, "FACILITY_DXGI_DDI", nullptr},
-    {reading_kind::hresult, 0x87C, "FACILITY_DIRECT3D11", nullptr},
-    {reading_kind::hresult, 0x87E, "FACILITY_DIRECT3D12", nullptr},
-    {reading_kind::hresult, 0x896, "FACILITY_XAUDIO2", nullptr},
-    {reading_kind::hresult, 0x898, "FACILITY_WINCODEC_DWRITE_DWM", nullptr},
-    {reading_kind::hresult, 0x899, "FACILITY_D2D", nullptr},
+    {reading_kind::hresult, 38, "FACILITY_GRAPHICS"},
+    {reading_kind::hresult, 40, "FACILITY_TPM_SERVICES"},
+    {reading_kind::hresult, 41, "FACILITY_TPM_SOFTWARE"},
+    {reading_kind::hresult, 48, "FACILITY_PLA"},
+    {reading_kind::hresult, 49, "FACILITY_FVE"},
+    {reading_kind::hresult, 50, "FACILITY_FWP"},
+    {reading_kind::hresult, 51, "FACILITY_WINRM"},
+    {reading_kind::hresult, 52, "FACILITY_NDIS"},
+    {reading_kind::hresult, 63, "FACILITY_WINDOWS_STORE"},
+    {reading_kind::hresult, 80, "FACILITY_WINDOWS_DEFENDER"},
+    {reading_kind::hresult, 208, "FACILITY_DELIVERY_OPTIMIZATION"},
+    {reading_kind::hresult, 0x876, "FACILITY_D3D"},
+    {reading_kind::hresult, 0x878, "FACILITY_DSOUND"},
+    {reading_kind::hresult, 0x879, "FACILITY_DIRECT3D10"},
+    {reading_kind::hresult, 0x87A, "FACILITY_DXGI"},
+    {reading_kind::hresult, 0x87B, "FACILITY_DXGI_DDI"},
+    {reading_kind::hresult, 0x87C, "FACILITY_DIRECT3D11"},
+    {reading_kind::hresult, 0x87E, "FACILITY_DIRECT3D12"},
+    {reading_kind::hresult, 0x896, "FACILITY_XAUDIO2"},
+    {reading_kind::hresult, 0x898, "FACILITY_WINCODEC_DWRITE_DWM"},
+    {reading_kind::hresult, 0x899, "FACILITY_D2D"},
 };
 
 // What a name in known_facilities says in place of a header.
@@ -116,9 +108,10 @@ constexpr errno_name errno_names[] = {
 #undef VEKRA_ERR_ERRNO_NAME
 };
 
-// Every name an argument may be, any case, with the code it stands for:
-// code names, errno and errc names, facility names, in that order. Found by
-// hashing: a log's words are looked up one by one, and most are no name.
+// The names that vekra_names does not hold, any case, with the code each
+// stands for: errno and errc names, then the facilities of known_facilities.
+// Found by hashing, as the library finds its own: a log's words are looked
+// up one by one, and most are no name.
 struct name_entry {
   const char* name;
   std::size_t length;
@@ -142,22 +135,19 @@ bool same_folded(const char* a, std::size_t length, const name_entry& entry) {
   return true;
 }
 
-class name_index {
+class own_name_index {
  public:
-  name_index() {
-    for (const code_name& entry : code_names) add(entry.name, entry.kind, entry.value);
+  own_name_index() {
     for (const errno_name& entry : errno_names) {
       add(entry.name, reading_kind::errno_value, static_cast<std::uint32_t>(entry.value));
       add(entry.errc_name, reading_kind::errno_value, static_cast<std::uint32_t>(entry.value));
     }
-    const auto add_facility = [this](const facility_name& entry) {
+    for (const facility_name& entry : known_facilities) {
       add(entry.name,
           entry.kind == reading_kind::hresult ? reading_kind::hresult_facility
                                               : reading_kind::ntstatus_facility,
           entry.value);
-    };
-    for (const facility_name& entry : header_facilities) add_facility(entry);
-    for (const facility_name& entry : known_facilities) add_facility(entry);
+    }
     // Each name's codes together, in the order above; a slot holds the
     // first of a name.
     std::stable_sort(entries_.begin(), entries_.end(),
@@ -207,9 +197,22 @@ class name_index {
   std::vector<std::uint32_t> slots_;
 };
 
-const name_index& names() {
-  static const name_index index;
+const own_name_index& own_names() {
+  static const own_name_index index;
   return index;
+}
+
+// The entries of vekra_names's table that `name` names in any case, in the
+// table's order (codes, then facilities). Most words name one value.
+std::vector<names::name_info> table_entries(std::string_view name) {
+  if (name.empty() || name.size() > 0xFFFFFFFFu) return {};
+  const std::uint32_t length = static_cast<std::uint32_t>(name.size());
+  names::name_info few[4];
+  const std::uint32_t count = names::values_of(name.data(), length, few, 4);
+  if (count <= 4) return std::vector<names::name_info>(few, few + count);
+  std::vector<names::name_info> all(count);
+  names::values_of(name.data(), length, all.data(), count);
+  return all;
 }
 
 constexpr std::uint32_t win32_limit = 0xFFFF;
@@ -223,22 +226,19 @@ bool bit(std::uint32_t value, int which) { return (value >> which & 1u) != 0; }
 
 // Where a name comes from: its header, and the source where MinGW-w64's
 // headers do not give it this value ("Wine's ntstatus.h").
-std::string origin_of(const code_name& entry) {
-  if ((entry.sources & mingw) != 0) return entry.header;
-  const char* source = (entry.sources & wine) != 0 ? "Wine's " : "Samba's ";
+std::string origin_of(const names::name_info& entry) {
+  if ((entry.sources & names::mingw_w64) != 0) return entry.header;
+  const char* source = (entry.sources & names::wine) != 0 ? "Wine's " : "Samba's ";
   return source + std::string(entry.header);
 }
 
 // Every name of a code, with where it comes from, in the table's order.
 void add_names(reading& r) {
-  const auto first = std::lower_bound(std::begin(code_names), std::end(code_names), r,
-                                      [](const code_name& entry, const reading& key) {
-                                        return before(entry, key.kind, key.value);
-                                      });
-  for (auto entry = first;
-       entry != std::end(code_names) && entry->kind == r.kind && entry->value == r.value; ++entry) {
-    r.names.push_back(entry->name);
-    r.headers.push_back(origin_of(*entry));
+  const std::optional<names::family> family = family_of(r.kind);
+  if (!family || is_facility(r.kind)) return;
+  for (const names::name_info& entry : names::names_of(*family, r.value)) {
+    r.names.push_back(entry.name);
+    r.headers.push_back(origin_of(entry));
   }
 }
 
@@ -246,14 +246,19 @@ void add_names(reading& r) {
 template <typename Add>
 void each_facility_name(reading_kind kind, std::uint32_t value, Add add) {
   std::vector<std::string> seen;
-  const auto take = [&](const facility_name& entry) {
-    if (entry.kind != kind || entry.value != value) return;
-    if (std::find(seen.begin(), seen.end(), entry.name) != seen.end()) return;
-    seen.push_back(entry.name);
-    add(entry.name, entry.header ? entry.header : known_facility_origin);
+  const auto take = [&](const char* name, const char* origin) {
+    if (std::find(seen.begin(), seen.end(), name) != seen.end()) return;
+    seen.push_back(name);
+    add(name, origin);
   };
-  for (const facility_name& entry : header_facilities) take(entry);
-  for (const facility_name& entry : known_facilities) take(entry);
+  const names::family family = kind == reading_kind::hresult ? names::family::hresult_facility
+                                                             : names::family::ntstatus_facility;
+  for (const names::name_info& entry : names::names_of(family, value)) {
+    take(entry.name, entry.header);
+  }
+  for (const facility_name& entry : known_facilities) {
+    if (entry.kind == kind && entry.value == value) take(entry.name, known_facility_origin);
+  }
 }
 
 std::vector<std::string> names_of_facility(reading_kind kind, unsigned facility) {
@@ -505,17 +510,45 @@ bool holds_every_word(const reading& r, const std::vector<std::string>& folded_w
 
 std::vector<named_code> codes_named(std::string_view name, bool exact_case) {
   std::vector<named_code> codes;
-  const auto found = names().find(name.data(), name.size());
-  for (const name_entry* entry = found.first; entry != found.second; ++entry) {
-    if (exact_case && name.compare(0, name.size(), entry->name, entry->length) != 0) continue;
-    codes.push_back(named_code{entry->kind, entry->value});
+  const auto take = [&](const char* entry_name, reading_kind kind, std::uint32_t value) {
+    if (!exact_case || name == entry_name) codes.push_back(named_code{kind, value});
+  };
+  // In the order code names, errno and errc names, facility names.
+  const std::vector<names::name_info> table = table_entries(name);
+  for (const names::name_info& entry : table) {
+    if (!is_facility(kind_of(entry.kind))) take(entry.name, kind_of(entry.kind), entry.value);
+  }
+  const auto own = own_names().find(name.data(), name.size());
+  for (const name_entry* entry = own.first; entry != own.second; ++entry) {
+    if (entry->kind == reading_kind::errno_value) take(entry->name, entry->kind, entry->value);
+  }
+  for (const names::name_info& entry : table) {
+    if (is_facility(kind_of(entry.kind))) take(entry.name, kind_of(entry.kind), entry.value);
+  }
+  for (const name_entry* entry = own.first; entry != own.second; ++entry) {
+    if (entry->kind != reading_kind::errno_value) take(entry->name, entry->kind, entry->value);
   }
   return codes;
 }
 
 bool is_name(std::string_view name) {
-  const auto found = names().find(name.data(), name.size());
-  for (const name_entry* entry = found.first; entry != found.second; ++entry) {
+  // The table's entries have the name's length: only their case may differ.
+  // Most words of a log are no name, and a name has a few entries at most.
+  if (!name.empty() && name.size() <= 0xFFFFFFFFu) {
+    names::name_info few[4];
+    const std::uint32_t count =
+        names::values_of(name.data(), static_cast<std::uint32_t>(name.size()), few, 4);
+    const auto same_case = [name](const names::name_info& entry) {
+      return std::memcmp(entry.name, name.data(), name.size()) == 0;
+    };
+    if (std::any_of(few, few + std::min<std::uint32_t>(count, 4), same_case)) return true;
+    if (count > 4) {
+      const std::vector<names::name_info> all = table_entries(name);
+      if (std::any_of(all.begin(), all.end(), same_case)) return true;
+    }
+  }
+  const auto own = own_names().find(name.data(), name.size());
+  for (const name_entry* entry = own.first; entry != own.second; ++entry) {
     if (name.compare(0, name.size(), entry->name, entry->length) == 0) return true;
   }
   return false;
@@ -574,10 +607,12 @@ std::vector<reading> search(const std::vector<std::string>& words, system::langu
   std::vector<target> candidates;
   // The table is in the order of the listing, every name of a value
   // together: each value is a candidate once, however many names match.
-  for (const code_name& entry : code_names) {
-    if (candidates.empty() || candidates.back().kind != entry.kind ||
+  for (const names::name_info& entry : names::every_name()) {
+    const reading_kind kind = kind_of(entry.kind);
+    if (is_facility(kind)) continue;
+    if (candidates.empty() || candidates.back().kind != kind ||
         candidates.back().value != entry.value) {
-      candidates.push_back(target{entry.kind, entry.value, true, false});
+      candidates.push_back(target{kind, entry.value, true, false});
     }
   }
   std::vector<int> errno_values;
