@@ -520,6 +520,9 @@ SCAN_LINES = [
     ("{7A1C3D2E-0000-0000-0000-000000000000}\t2026-12-20 10:15:07:389-0800\t1\t181\t101\t0\t80240022\tFailure",
      [("80240022", "hresult", "0x80240022", None)]),
     ("commit 8024402c", [("8024402c", "hresult", "0x8024402C", None)]),
+    # setupapi.h's codes carry the customer bit and are Windows codes, an installer's exit code too.
+    ("SetupDiInstallDevice failed 0xE0000228", [("0xE0000228", "windows", "0xE0000228", "failed")]),
+    ("The installer exited with code 0xE0000228", [("0xE0000228", "windows", "0xE0000228", "exited with code")]),
 ]
 # Lines nothing of which is a code a person wants explained.
 QUIET_LINES = [
@@ -552,7 +555,8 @@ def check_scan_reads_as_a_person_would():
         check(len(readings) == 1, (lines[f["line"] - 1],), f"{len(readings)} readings, not 1")
         got.setdefault(f["line"], []).append((f["token"], readings[0]["kind"], readings[0]["hex"], f.get("label")))
     for number, (line, expected) in enumerate(SCAN_LINES, 1):
-        check(got.pop(number, []) == expected, (line,), f"read as {got.get(number)}, not {expected}")
+        read = got.pop(number, [])
+        check(read == expected, (line,), f"read as {read}, not {expected}")
     for number, line in enumerate(QUIET_LINES, len(SCAN_LINES) + 1):
         check(number not in got, (line,), f"read as {got.get(number)}")
     check(code == 0, ("--scan",), f"exit status {code}")

@@ -320,6 +320,16 @@ TEST(ErrText, ShowsWhatAnHresultCarriesInItsLine) {
   EXPECT_EQ(vekra::err::render_line(r), "HRESULT 0x80070BC9 HRESULT_FROM_WIN32(3017)");
 }
 
+// A Windows code is a decimal number, but setupapi.h's, with the customer
+// bit, read as that header writes them.
+TEST(ErrText, WritesSetupapiCodesInHexadecimal) {
+  EXPECT_EQ(vekra::err::render_line(windows_reading(5, "ERROR_ACCESS_DENIED", nullptr)),
+            "Windows error code 5 ERROR_ACCESS_DENIED");
+  EXPECT_EQ(
+      vekra::err::render_line(windows_reading(0xE0000228u, "ERROR_NO_COMPAT_DRIVERS", nullptr)),
+      "Windows error code 0xE0000228 ERROR_NO_COMPAT_DRIVERS");
+}
+
 std::string scanned(const std::string& log, std::size_t part, bool json) {
   vekra::err::log_scanner scanner(
       vekra::err::scan_options{json, false, vekra::system::default_language});

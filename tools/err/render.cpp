@@ -356,8 +356,10 @@ std::string render_search_text(const std::vector<reading>& found) {
 
 std::string render_line(const reading& r) {
   std::string out = std::string(kind_phrase(r.kind)) + ' ';
+  // setupapi.h's Windows codes (0xE0000228) read as setupapi.h writes them.
   const bool hexadecimal = r.kind == reading_kind::hresult || r.kind == reading_kind::ntstatus ||
-                           r.kind == reading_kind::bugcheck;
+                           r.kind == reading_kind::bugcheck ||
+                           (r.kind == reading_kind::windows && r.value > 0xFFFFu);
   out += hexadecimal ? hex32(r.value) : std::to_string(r.value);
   // A code's own header's names, then what it carries, then the aliases of
   // other families (corerror.h's COR_E_*) for the same value.

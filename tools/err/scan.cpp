@@ -297,7 +297,15 @@ std::optional<reading> labelled_reading(std::uint32_t value, label_kind kind,
       if (auto found = read_as(reading_kind::errno_value, value, true, language)) return found;
       break;
     case label_kind::exit:
-      if (value >= 0xC0000000u) return read_as(reading_kind::ntstatus, value, true, language);
+      if (value >= 0xC0000000u) {
+        // An installer exits with its last error, and setupapi.h's codes
+        // (0xE0000228) are Windows codes no NTSTATUS names.
+        std::optional<reading> status = read_as(reading_kind::ntstatus, value, true, language);
+        if (status && status->names.empty()) {
+          if (auto windows = read_as(reading_kind::windows, value, false, language)) return windows;
+        }
+        return status;
+      }
       if (value <= 0xFFFF) return read_as(reading_kind::windows, value, true, language);
       break;
     case label_kind::status:
