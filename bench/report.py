@@ -6,7 +6,8 @@ usage: report.py <results dir> <bench dir>
 The results dir holds what scripts/bench.sh wrote: <target>_system.json,
 <target>_atomic.json and <target>_result.json (Google Benchmark's JSON) for the
 targets host, mingw32 and mingw64, instr.txt (instructions per call, in
-hundredths) and machine.txt.
+hundredths), host_scan.json (bench/scan_bench.py: vekra-err --scan beside grep)
+and machine.txt.
 Every ratio on the page is taken between medians of one program's run, in which
 the repetitions of all its benchmarks were interleaved, except where the program
 also timed the two in alternation (paired_<a>_vs_<b>): then the summary takes
@@ -84,6 +85,8 @@ class Page:
                     k, v = line.split(":", 1)
                     self.machine[k.strip()] = v.strip()
         self.instr = self.load_instr(os.path.join(results, "instr.txt"))
+        spath = os.path.join(results, "host_scan.json")
+        self.scan = json.load(open(spath)) if os.path.exists(spath) else None
 
     @staticmethod
     def load_instr(path):
@@ -167,6 +170,20 @@ class Page:
             parts.append(f"{label}: {text}" if label else text)
         return "<br>".join(parts)
 
+    def scan_cell(self, target):
+        """vekra-err --scan: throughput, its time over grep's and the peak memory."""
+        if target != "host":
+            return "on the host only (grep is the host's)"
+        if not self.scan:
+            return "not measured"
+        s = self.scan
+        rate = s["scan_mb_per_s"]
+        ratio = s["ratio_to_grep"]
+        peak = s["peak_bytes"] / 2**20
+        return (f"{rate:.0f} MB/s {'**met**' if rate >= 100 else '**missed**'}<br>"
+                f"grep: {s['grep_mb_per_s']:.0f} MB/s, {self.verdict(ratio, '<=', 5)}<br>"
+                f"peak {peak:.1f} MiB {'**met**' if peak < 64 else '**missed**'}")
+
     def report_cell(self, target, pairs):
         parts = []
         for label, a, b in pairs:
@@ -234,6 +251,15 @@ class Page:
         if bad:
             return "**missed**: " + ", ".join(bad)
         return "**met**: 0 on every other path; " + ", ".join(messages)
+
+    def name_of_cell(self, target):
+        ns = self.ns(target, "name_of_vekra")
+        if ns is None:
+            return "not measured"
+        text = f"{ns:.1f} ns"
+        if target == "host":
+            text += " **met**" if ns <= 30 else " **missed**"
+        return text + f" ({fmt_ratio(self.ratio(target, 'name_of_vekra', 'name_of_switch'))} the switch)"
 
     RATES = (0, 1, 50)
 
@@ -383,6 +409,13 @@ class Page:
             ("the `result<int>` chain tested by hand", "int + `error_code&` out-parameter; "
              "exceptions (success path at 0 %; /100: a throw and catch per call, in ns)",
              "report", self.alternatives_cell),
+            ("`vekra-err --scan` of a Windows Update-like log, codes on 5 % of its lines "
+             "(`bench/scan_bench.py`, 100 MB, output to a file)",
+             "`grep -E '0x[0-9A-Fa-f]{8}'` on the same file, in alternation",
+             "≥ 100 MB/s; ≤ 5× grep's time; peak memory < 64 MiB", self.scan_cell),
+            ("`names::name_of(ec)`, the 75 mapped codes in turn", "a bare `switch` of their 75 "
+             "names (time of name_of / time of the switch)", "≤ 30 ns on the host; report",
+             self.name_of_cell),
             ("allocations per call (counted)", "—", "0; `message` ≤ 1",
              lambda t: self.alloc_cell() if t == "host" else "counted on the host only"),
         ]
@@ -692,6 +725,7 @@ valgrind --tool=callgrind --toggle-collect='*::default_error_condition(int) cons
 build/bench-mingw64/wine-run build/bench-mingw64/bin/bench_system.exe --benchmark_filter=message
 build/bench-mingw64/wine-run build/bench-mingw64/bin/instr_count.exe vekra all 4096
 wine_stop
+python3 bench/scan_bench.py build/bench-host/bin/vekra-err scan.json  # --megabytes, --repetitions
 ```
 """
         with open(os.path.join(bench_dir, "RESULTS.md"), "w") as f:

@@ -15,7 +15,7 @@ if(VEKRA_RUNTIME_DLLS)
 endif()
 
 set(VEKRA_COMPONENTS "")
-foreach(component system atomic)
+foreach(component system atomic names)
   if(TARGET vekra_${component})
     list(APPEND VEKRA_COMPONENTS ${component})
   endif()
@@ -57,6 +57,8 @@ set(VEKRA_PC_DESCRIPTION_system
   "vekra_system: error codes, conditions and categories, result<T> and Unicode texts")
 set(VEKRA_PC_DESCRIPTION_atomic
   "vekra_atomic: a lock pool, memory fences and lock-based atomics for any type")
+set(VEKRA_PC_DESCRIPTION_names
+  "vekra_names: the symbolic names of Windows, HRESULT, NTSTATUS, bugcheck and errno codes")
 
 foreach(component ${VEKRA_COMPONENTS})
   install(TARGETS vekra_${component} EXPORT vekra_${component}_targets
@@ -70,6 +72,11 @@ foreach(component ${VEKRA_COMPONENTS})
 
   set(VEKRA_PC_NAME vekra_${component})
   set(VEKRA_PC_DESCRIPTION "${VEKRA_PC_DESCRIPTION_${component}}")
+  # vekra_names's header includes vekra_system's, and its library links it.
+  set(VEKRA_PC_REQUIRES "")
+  if(component STREQUAL "names")
+    set(VEKRA_PC_REQUIRES "Requires: vekra_system = ${PROJECT_VERSION}")
+  endif()
   set(template ${PROJECT_BINARY_DIR}/pkgconfig/vekra_${component}.pc.in)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/vekra.pc.in ${template} @ONLY)
   # One folder per prefix, so that installs of one build into two prefixes

@@ -80,6 +80,9 @@ for form in "${chain_forms[@]}"; do
 done
 rm -f "$out/callgrind.out"
 
+echo "== host: vekra-err --scan beside grep"
+python3 "$root/bench/scan_bench.py" "$host/bin/vekra-err" "$out/host_scan.json" >"$out/host_scan.log" 2>&1
+
 for target in mingw32 mingw64; do
   build="$root/build/bench-$target"
   arch=win32

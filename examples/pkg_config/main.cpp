@@ -1,9 +1,11 @@
-// Both libraries, found through pkg-config: a guarded update of a record,
-// reported through the error vocabulary.
+// The libraries, found through pkg-config: a guarded update of a record,
+// reported through the error vocabulary and by name.
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "vekra/atomic/lockpool.hpp"
+#include "vekra/names/names.hpp"
 #include "vekra/system/error_code.hpp"
 
 int main() {
@@ -18,7 +20,8 @@ int main() {
     lockpool::thread_fence();
   }
   const bool missing = last == error_condition(ENOENT, vekra::system::generic_category());
-  std::printf("%s:%d means ENOENT: %s\n", last.category().name(), last.value(),
-              missing ? "yes" : "no");
-  return missing ? 0 : 1;
+  const char* name = vekra::names::name_of(last);
+  std::printf("%s:%d (%s) means ENOENT: %s\n", last.category().name(), last.value(),
+              name ? name : "no name", missing ? "yes" : "no");
+  return missing && name && std::strcmp(name, "ERROR_FILE_NOT_FOUND") == 0 ? 0 : 1;
 }

@@ -66,17 +66,17 @@ def check_source(root, version):
         faults.append(f"docs/mapping.md: the rows differ from system/src/error_code.cpp; "
                       f"missing {missing or 'none'}, not in the table {extra or 'none'}")
     # vekra-err's name table, as its generator counted it.
-    table = (root / "tools/err/error_names.inc").read_text(encoding="utf-8")
+    table = (root / "names/src/error_names.inc").read_text(encoding="utf-8")
     names = re.search(r"^// (\d+) code names", table, re.M)
     err_page = root / "docs/vekra-err.md"
     err_text = err_page.read_text(encoding="utf-8")
-    m = re.search(r"the ([\d,]+) names of MinGW-w64's headers", err_text)
+    m = re.search(r"the ([\d,]+) names of MinGW-w64's", err_text)
     if not names or not m:
         faults.append(f"{err_page.relative_to(root)}: no longer says how many names vekra-err knows "
                       f"as tests/docs/check_facts.py expects; update the one or the other")
     elif int(m.group(1).replace(",", "")) != int(names.group(1)):
         faults.append(f"{located(root, err_page, err_text, m.start())}: says {m.group(1)} names; "
-                      f"tools/err/error_names.inc has {int(names.group(1)):,}")
+                      f"names/src/error_names.inc has {int(names.group(1)):,}")
 
     count = str(len(rows))
     for page, pattern in ((root / "README.md", r"maps (\d+) Windows codes"),

@@ -12,6 +12,7 @@ ru_RU.UTF-8): texts in Russian by default and in English with --lang en, and
 a search for Cyrillic words in any case.
 """
 import json
+import os
 import subprocess
 import sys
 
@@ -96,17 +97,20 @@ def check_one_code_every_reading():
                  "headers": ["winerror.h"], "text": texts.get(5) if windows else None, "condition": denied}
     expected = [
         dict(argument="5", **windows_5),
-        {"argument": "5", "kind": "bugcheck", "value": 5, "hex": "0x00000005",
-         "names": ["INVALID_PROCESS_ATTACH_ATTEMPT"], "headers": ["bugcodes.h"]},
         {"argument": "5", "kind": "errno", "value": 5, "hex": "0x00000005", "names": ["EIO"],
          "errc": ["io_error"], "text": STRERROR["EIO"]},
         {"argument": "0x80070005", "kind": "hresult", "value": -2147024891, "hex": "0x80070005",
-         "names": ["E_ACCESSDENIED", "COR_E_UNAUTHORIZEDACCESS"], "headers": ["winerror.h", "corerror.h"],
+         "names": ["E_ACCESSDENIED", "COR_E_UNAUTHORIZEDACCESS", "DSERR_ACCESSDENIED"],
+         "headers": ["winerror.h", "corerror.h", "dsound.h"],
          "text": texts.get(-2147024891) if windows else None,
          "severity": 1, "facility": {"value": 7, "names": ["FACILITY_WIN32"]}, "code": 5,
          "reserved": False, "customer": False, "nt": False, "condition": denied, "carries": windows_5},
     ]
     check(document == expected, arguments, f"JSON\n{document}\ninstead of\n{expected}")
+    # Nobody typing 5 means a bugcheck: that reading only with --all, or where there is no other.
+    every = [(r["kind"], r["value"]) for r in run_json("--all", "5")]
+    check(every == [("windows", 5), ("bugcheck", 5), ("errno", 5)], ("--all", "5"), every)
+    check([r["kind"] for r in run_json("0xEF")] == ["bugcheck"], ("0xEF",), "not its bugcheck reading")
     if windows:
         check(texts.get(5), arguments, "no system text for code 5")
     access = f"errno 13 (EACCES, permission_denied): {STRERROR['EACCES']}"
@@ -115,16 +119,13 @@ def check_one_code_every_reading():
   text       {text_line(texts, 5)}
   condition  {access}
 
-5: bugcheck code 5 (0x00000005)
-  names      INVALID_PROCESS_ATTACH_ATTEMPT (bugcodes.h)
-
 5: errno value 5 (0x00000005)
   names      EIO
   errc       io_error
   text       {STRERROR['EIO']}
 
 0x80070005: HRESULT -2147024891 (0x80070005)
-  names      E_ACCESSDENIED (winerror.h), COR_E_UNAUTHORIZEDACCESS (corerror.h)
+  names      E_ACCESSDENIED (winerror.h), COR_E_UNAUTHORIZEDACCESS (corerror.h), DSERR_ACCESSDENIED (dsound.h)
   text       {text_line(texts, -2147024891)}
   severity   1 (failure)
   facility   7 (FACILITY_WIN32)
@@ -142,11 +143,11 @@ def check_names_and_numbers():
     arguments = ("-2147024891", "error_access_denied", "E_ACCESSDENIED", "WSAECONNRESET", "eacces",
                  "Permission_Denied", "0", "0x80090300", "11", "ECONNRESET")
     document = run_json(*arguments)
-    wait = [("11", "windows", 11), ("11", "bugcheck", 11), ("11", "errno", 11)]
+    wait = [("11", "windows", 11), ("11", "errno", 11)]
     expected = [("-2147024891", "hresult", -2147024891), ("error_access_denied", "windows", 5),
                 ("E_ACCESSDENIED", "hresult", -2147024891), ("WSAECONNRESET", "windows", 10054),
                 ("eacces", "errno", 13), ("Permission_Denied", "errno", 13), ("0", "windows", 0),
-                ("0", "hresult", 0), ("0", "ntstatus", 0), ("0", "bugcheck", 0), ("0x80090300", "hresult", -2146893056), *wait,
+                ("0", "hresult", 0), ("0", "ntstatus", 0), ("0x80090300", "hresult", -2146893056), *wait,
                 ("ECONNRESET", "errno", ERRNO["ECONNRESET"])]
     check(kinds(document) == expected, arguments, f"readings {kinds(document)}, not {expected}")
     by = {(r["argument"], r["kind"]): r for r in document}
@@ -156,7 +157,8 @@ def check_names_and_numbers():
 
     # Every name of a value, in the header's order.
     check(names("0", "windows")[:2] == ["ERROR_SUCCESS", "NO_ERROR"], arguments, names("0", "windows"))
-    check(names("0", "hresult") == ["SEC_E_OK", "S_OK"], arguments, names("0", "hresult"))
+    # Wine writes NOERROR and NTE_OP_OK as HRESULTs, MinGW-w64 as plain numbers.
+    check(names("0", "hresult") == ["SEC_E_OK", "S_OK", "NOERROR", "NTE_OP_OK"], arguments, names("0", "hresult"))
     check(names("0x80090300", "hresult", "facility") == {"value": 9, "names": ["FACILITY_SSPI", "FACILITY_SECURITY"]},
           arguments, names("0x80090300", "hresult", "facility"))
     errno_11 = ["EAGAIN"] if windows else ["EAGAIN", "EWOULDBLOCK"]
@@ -227,6 +229,16 @@ def check_windows_numbers():
         "0x887A0005": ([("hresult", -2005270523)], ["DXGI_ERROR_DEVICE_REMOVED"], ["winerror.h"], None),
         "FACILITY_DXGI": ([("hresult_facility", 0x87A)], ["FACILITY_DXGI"], ["vekra-err's own table"], None),
         "facility_debugger": ([("ntstatus_facility", 1)], ["FACILITY_DEBUGGER"], ["ntstatus.h"], None),
+        # Names MinGW-w64 lacks say their source; the family's own name first.
+        "740": ([("windows", 740)], ["ERROR_ELEVATION_REQUIRED", "ERROR_TAPI_CONFIGURATION"],
+                ["Wine's winerror.h", "raserror.h"], None),
+        "3017": ([("windows", 3017)], ["ERROR_FAIL_REBOOT_REQUIRED"], ["Samba's werror_gen.h"], None),
+        # Where the sources disagree, each value finds the name.
+        "0xC000042E": ([("ntstatus", -1073740754)], ["STATUS_PKU2U_CERT_FAILURE"], ["ntstatus.h"], None),
+        "0xC000042F": ([("ntstatus", -1073740753)], ["STATUS_PKU2U_CERT_FAILURE"], ["Wine's ntstatus.h"], None),
+        # setupapi.h's codes carry the customer bit and are Windows codes.
+        "0xE0000228": ([("windows", 0xE0000228), ("ntstatus", -536870360)], ["ERROR_NO_COMPAT_DRIVERS"],
+                       ["setupapi.h"], None),
     }
     document = run_json(*cases)
     for argument, (readings, names, headers, carried) in cases.items():
@@ -355,10 +367,16 @@ def check_bad_input():
            "C000005": "not a number (bare hexadecimal is read at 8 digits, as logs print it; write 0x before fewer)",
            "4294967296": out_of_range, "-2147483649": out_of_range,
            "18446744073709551621": out_of_range, "0x100000000": out_of_range,
-           "NO_SUCH_NAME": unknown, "ERROR_ACCESS": unknown, "no such": unknown, "hr=": "no code in it",
-           "WSABASEERR": unknown, "NERR_BASE": unknown}
+           "hr=": "no code in it"}
     stderr = "".join(f"vekra-err: '{argument}': {why}\n" for argument, why in bad.items())
-    expect_text(("5",) + tuple(bad) + ("0x80070005",), "", status=2, stderr=stderr)
+    expect_text(("5", "NO_SUCH_NAME") + tuple(bad) + ("0x80070005",), "", status=2, stderr=stderr)
+    # An unknown name is read as a number without a reading is: the others are still
+    # read, status 1. A longer or shorter word is no name (E_FAILED, ERROR_ACCESS), nor are
+    # the range markers.
+    unknown_names = ("NO_SUCH_NAME", "ERROR_ACCESS", "no such", "WSABASEERR", "NERR_BASE", "E_FAILED")
+    expect_text(unknown_names + ("0xEF",), """0xEF: bugcheck code 239 (0x000000EF)
+  names      CRITICAL_PROCESS_DIED (bugcodes.h)
+""", status=1, stderr="".join(f"vekra-err: '{name}': {unknown}\n" for name in unknown_names))
     # The limits themselves are values.
     code, out, _ = run("4294967295", "-2147483648", "0xffffffff")
     check(code == 0 and out.count("HRESULT -1 (0xFFFFFFFF)") == 2 and "HRESULT -2147483648 (0x80000000)" in out,
@@ -366,8 +384,8 @@ def check_bad_input():
     # A long argument is quoted by its first 80 characters, whatever their
     # length in bytes; control characters and bytes that are no UTF-8 become ?.
     long = "Ж" * 16000
-    expect_text((long,), "", status=2, stderr=f"vekra-err: '{'Ж' * 80}'... (32000 bytes): {unknown}\n")
-    expect_text(("a\tb",), "", status=2, stderr=f"vekra-err: 'a?b': {unknown}\n")
+    expect_text((long,), "", status=1, stderr=f"vekra-err: '{'Ж' * 80}'... (32000 bytes): {unknown}\n")
+    expect_text(("a\tb",), "", status=1, stderr=f"vekra-err: 'a?b': {unknown}\n")
 
 
 def check_pasted_input():
@@ -415,10 +433,14 @@ def check_standard_input():
     got = [(r["argument"], r["value"]) for r in json.loads(result.stdout.decode() or "[]")]
     expected = [(r["argument"], r["value"]) for r in run_json("E_FAIL", "--", "-5")]
     check(result.returncode == 0 and got == expected, ("-", "--", "-5"), f"{result.returncode}: {got}")
-    result = subprocess.run(command + ["-"], input=b"5\n6 5a\n", capture_output=True, timeout=60)
-    check(result.returncode == 2 and not result.stdout and result.stderr.decode() ==
+    # Standard input is answered as it is read: a line that is no code is refused on its own
+    # (status 2), what came before it is already printed.
+    result = subprocess.run(command + ["--json", "-"], input=b"5\n6 5a\n", capture_output=True, timeout=60)
+    got = [(r["argument"], r["kind"]) for r in json.loads(result.stdout.decode() or "[]")]
+    check(result.returncode == 2 and got == [(r["argument"], r["kind"]) for r in run_json("5", "6")] and
+          result.stderr.decode() ==
           "vekra-err: '5a': not a number (bare hexadecimal is read at 8 digits, as logs print it; "
-          "write 0x before fewer) (line 2 of standard input)\n", ("-", "5a"), result.stderr)
+          "write 0x before fewer) (line 2 of standard input)\n", ("-", "5a"), (result.returncode, got, result.stderr))
 
 
 PHRASES = {"windows": "Windows error code", "hresult": "HRESULT", "ntstatus": "NTSTATUS",
@@ -441,24 +463,179 @@ SCAN_LOG = (b"2026-12-20 10:15:03 [setup] CreateFile failed: error 5 (hr=0x80070
             b"done: ERROR_FILE_NOT_FOUND")
 
 
+OWN_HEADERS = ("winerror.h", "ntstatus.h", "bugcodes.h")
+
+
+def one_line(r):
+    """A reading as --scan shows it by default, from its JSON: the kind, the value, its own
+    header's names, what it carries, the aliases of other headers, and a text."""
+    hexadecimal = r["kind"] in ("hresult", "ntstatus", "bugcheck")
+    headers = r.get("headers") or [None] * len(r["names"])
+    own = [n for n, h in zip(r["names"], headers) if h is None or h in OWN_HEADERS]
+    aliases = [n for n, h in zip(r["names"], headers) if not (h is None or h in OWN_HEADERS)]
+    text = r.get("text")
+    inner = r.get("carries") if r["kind"] == "hresult" else r.get("maps_onto")
+    if r["kind"] == "hresult" and inner:
+        win32 = inner["kind"] == "windows"
+        value = str(inner["value"]) if win32 else inner["hex"]
+        name = f" {inner['names'][0]}" if inner["names"] else ""
+        own.append(f"{'HRESULT_FROM_WIN32' if win32 else 'HRESULT_FROM_NT'}({value}{name})")
+    if text is None and inner and r["kind"] in ("hresult", "ntstatus"):
+        text = inner.get("text")
+    names = own + aliases
+    line = f"{PHRASES[r['kind']]} {r['hex'] if hexadecimal else r['value']} {', '.join(names) or '(no name)'}"
+    if r["kind"] == "errno":
+        line += f" ({', '.join(r['errc'])})"
+    if text is not None:
+        line += ": " + text.replace("\r", " ").replace("\n", " ")
+    return line
+
+
+# Lines of logs people paste, and what --scan must read in each: (token, kind, hex, label).
+SCAN_LINES = [
+    ("2026-12-20\t10:15:07:389\t 912\t1a2c\tHandler\tFATAL: UH: 0x80070bc9: Failed to install",
+     [("0x80070bc9", "hresult", "0x80070BC9", None)]),
+    ("The bugcheck was: 0x0000001a (0x0000000000041790, 0xfffffa8000c0d2b0, 0x000000000000ffff).",
+     [("0x0000001a", "bugcheck", "0x0000001A", "bugcheck was")]),
+    ('<Data Name="BugcheckCode">26</Data>', [("26", "bugcheck", "0x0000001A", "bugcheck code")]),
+    ('"ExitCode": 3221225477,', [("3221225477", "ntstatus", "0xC0000005", "exit code")]),
+    ("The process exited with code - 1073740791", [("-1073740791", "ntstatus", "0xC0000409", "exited with code")]),
+    ("worker 4211 crashed 3221225477", [("3221225477", "ntstatus", "0xC0000005", None)]),
+    ("worker exit code 1", [("1", "windows", "0x00000001", "exit code")]),
+    ("stop code 0xEF", [("0xEF", "bugcheck", "0x000000EF", "stop code")]),
+    ("hresult 5", [("5", "hresult", "0x00000005", "hresult")]),
+    ("setup rc=5", [("5", "windows", "0x00000005", "rc")]),
+    ("GetLastError()=87 after 3 tries", [("87", "windows", "0x00000057", "last error")]),
+    ("call failed -E_FAIL", [("E_FAIL", "hresult", "0x80004005", None)]),
+    ("open: errno 2", [("2", "errno", "0x00000002", "errno")]),
+    ("Error 0x80070005: Access is denied.", [("0x80070005", "hresult", "0x80070005", "error")]),
+    ("Error 5: denied", [("5", "windows", "0x00000005", "error")]),
+    ("error 65535", [("65535", "windows", "0x0000FFFF", "error")]),
+    ("status 0xC0000022", [("0xC0000022", "ntstatus", "0xC0000022", "status")]),
+    ("warning 0x80000003 hit", [("0x80000003", "ntstatus", "0x80000003", None)]),
+    ("hr=0x80070005L then 0xC0000005UL, error 5u", [("0x80070005L", "hresult", "0x80070005", "hr"),
+                                                   ("0xC0000005UL", "ntstatus", "0xC0000005", None),
+                                                   ("5u", "windows", "0x00000005", "error")]),
+    # ReportingEvents.log: an HRESULT as 8 digits in a field of its own.
+    ("{7A1C3D2E-0000-0000-0000-000000000000}\t2026-12-20 10:15:07:389-0800\t1\t181\t101\t0\t80240022\tFailure",
+     [("80240022", "hresult", "0x80240022", None)]),
+    ("commit 8024402c", [("8024402c", "hresult", "0x8024402C", None)]),
+    # setupapi.h's codes carry the customer bit and are Windows codes, an installer's exit code too.
+    ("SetupDiInstallDevice failed 0xE0000228", [("0xE0000228", "windows", "0xE0000228", "failed")]),
+    ("The installer exited with code 0xE0000228", [("0xE0000228", "windows", "0xE0000228", "exited with code")]),
+]
+# Lines nothing of which is a code a person wants explained.
+QUIET_LINES = [
+    "Disposition 0x1, flags 0x00000010, 5 files",
+    "status column 0x00000000 and exit(0x00000000) and hr=0",
+    "pointer @0x80268ee0 and keywords 0x8000000000000000 and 0x80000000deadbeef",
+    "MSB3073: The command failed; E_FAILED is no name, nor Windows",
+    "version 10.0.19041.1 at 2026-12-20 10:15:03; 8.0.50727.4927",
+    "{3F2504E0-4F89-11D3-9A0C-0305E82C3301} C:\\Temp\\80070005\\x /tmp/3221225477/y",
+    "offset 0x80001000, thread id 0x8007000E, pid 3221225477, PID=80070005, count 3221225477",
+    "line 12, column 34, 1234567890 bytes, build 19041, session 99999999, commit deadbeef",
+    "the wait was interrupted, errors ignored",
+    "after a word longer than any label_errorxxxxxxxxxxxxxxxxxxxxxxxxxx 5, and a_name_error 6",
+]
+
+
+def scan_json(log, *options):
+    result = subprocess.run(command + ["--json", *options, "--scan"], input=log, capture_output=True, timeout=120)
+    return result.returncode, [json.loads(line) for line in result.stdout.decode().splitlines()]
+
+
+def check_scan_reads_as_a_person_would():
+    """Each line of a log gets the reading its words and form say, one per token; noise stays
+    quiet. One run over all the lines."""
+    lines = [line for line, _ in SCAN_LINES] + QUIET_LINES
+    code, found = scan_json("\n".join(lines).encode() + b"\n")
+    got = {}
+    for f in found:
+        readings = f["readings"]
+        check(len(readings) == 1, (lines[f["line"] - 1],), f"{len(readings)} readings, not 1")
+        got.setdefault(f["line"], []).append((f["token"], readings[0]["kind"], readings[0]["hex"], f.get("label")))
+    for number, (line, expected) in enumerate(SCAN_LINES, 1):
+        read = got.pop(number, [])
+        check(read == expected, (line,), f"read as {read}, not {expected}")
+    for number, line in enumerate(QUIET_LINES, len(SCAN_LINES) + 1):
+        check(number not in got, (line,), f"read as {got.get(number)}")
+    check(code == 0, ("--scan",), f"exit status {code}")
+    # --all: every reading of every token, the quiet ones too.
+    code, found = scan_json(b"Error 5: denied, status 0x00000000\n", "--all")
+    got = [(f["token"], [r["kind"] for r in f["readings"]]) for f in found]
+    check(got == [("5", ["windows", "bugcheck", "errno"]), ("0x00000000", ["windows", "hresult", "ntstatus", "bugcheck"])],
+          ("--all", "--scan"), got)
+
+
+def check_scan_encodings():
+    """UTF-8 with and without its mark, UTF-16 with a mark and UTF-16LE without: the same codes,
+    the column counted in characters of the text."""
+    text = "Ошибка: hr=0x80070005\r\nновая строка, error 5\r\n"
+    expected = [(1, 12, "0x80070005"), (2, 21, "5")]
+    for name, data in (("UTF-8", text.encode()), ("UTF-8 with its mark", b"\xef\xbb\xbf" + text.encode()),
+                       ("UTF-16LE with its mark", b"\xff\xfe" + text.encode("utf-16-le")),
+                       ("UTF-16BE with its mark", b"\xfe\xff" + text.encode("utf-16-be")),
+                       ("UTF-16LE", "Error: hr=0x80070005\r\nline two, error 5\r\n".encode("utf-16-le"))):
+        code, found = scan_json(data)
+        got = [(f["line"], f["column"], f["token"]) for f in found]
+        want = expected if name != "UTF-16LE" else [(1, 11, "0x80070005"), (2, 17, "5")]
+        check(code == 0 and got == want, ("--scan", name), got)
+    # The text of a UTF-16 log is printed as UTF-8.
+    result = subprocess.run(command + ["--scan"], input=b"\xff\xfe" + text.encode("utf-16-le"),
+                            capture_output=True, timeout=60)
+    check(result.stdout.decode().startswith("Ошибка: hr=0x80070005\r\n  => 0x80070005: HRESULT"), ("--scan", "UTF-16"),
+          result.stdout[:80])
+
+
+def check_scan_streams():
+    """Each line is answered as soon as it is read, before the input ends (tail -f)."""
+    import selectors
+    process = subprocess.Popen(command + ["--scan"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+    try:
+        process.stdin.write(b"step failed, error 5\n")
+        process.stdin.flush()
+        selector = selectors.DefaultSelector()
+        selector.register(process.stdout, selectors.EVENT_READ)
+        answer = b""
+        while b"=> 5:" not in answer and selector.select(timeout=60):
+            chunk = os.read(process.stdout.fileno(), 4096)
+            if not chunk:
+                break
+            answer += chunk
+        check(b"  => 5: Windows error code 5 ERROR_ACCESS_DENIED" in answer, ("--scan", "a pipe"),
+              f"printed {answer!r} before the input ended")
+    finally:
+        process.stdin.close()
+        process.wait(timeout=60)
+        process.stdout.close()
+        process.stderr.close()
+
+
+SCAN_LOG = (b"2026-12-20 10:15:03 [setup] CreateFile failed: error 5 (hr=0x80070005)\n"
+            b"plain line 12345 at 10:15:04, pid 2026, commit deadbeef\r\n"
+            b"\xff\xfe bytes that are no UTF-8, then E_FAIL\r\n"
+            b"done: ERROR_FILE_NOT_FOUND")
+
+
 def check_scan():
     """--scan prints the log as it came, each line with codes followed by their readings."""
-    import os
     import tempfile
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "setup.log")
         with open(path, "wb") as f:
             f.write(SCAN_LOG)
-        # Each code found is followed by the one-line form of each of its
-        # readings, as the program reads the code alone.
-        def readings(token):
-            return [{key: value for key, value in r.items() if key != "argument"} for r in run_json(token)]
+        # Each code found is followed by the one-line form of the reading it most likely has.
+        def reading(token, kind):
+            return [{key: value for key, value in r.items() if key != "argument"}
+                    for r in run_json(token) if r["kind"] == kind]
 
-        def after(token, end=b"\n"):
-            return b"".join(f"  => {token}: {short_line(r)}".encode() + end for r in readings(token))
+        def after(token, kind, end=b"\n"):
+            return b"".join(f"  => {token}: {one_line(r)}".encode() + end for r in reading(token, kind))
         lines = SCAN_LOG.split(b"\n")
-        expected = (lines[0] + b"\n" + after("5") + after("0x80070005") + lines[1] + b"\n" + lines[2] + b"\n" +
-                    after("E_FAIL", b"\r\n") + lines[3] + b"\n" + after("ERROR_FILE_NOT_FOUND"))
+        expected = (lines[0] + b"\n" + after("5", "windows") + after("0x80070005", "hresult") + lines[1] + b"\n" +
+                    lines[2] + b"\n" + after("E_FAIL", "hresult", b"\r\n") + lines[3] + b"\n" +
+                    after("ERROR_FILE_NOT_FOUND", "windows"))
         for arguments, stdin in (((path,), None), ((), SCAN_LOG), (("-",), SCAN_LOG)):
             result = subprocess.run(command + ["--scan", *arguments], input=stdin, capture_output=True,
                                     timeout=60)
@@ -467,24 +644,28 @@ def check_scan():
                   f"{result.returncode}: printed\n{result.stdout}\ninstead of\n{expected}")
         result = subprocess.run(command + ["--json", "--scan", path], capture_output=True, timeout=60)
         found = [json.loads(line) for line in result.stdout.decode().splitlines()]
-        got = [(f["line"], f["column"], f["token"], f["readings"]) for f in found]
-        check(result.returncode == 0 and got == [(1, 54, "5", readings("5")),
-                                                 (1, 60, "0x80070005", readings("0x80070005")),
-                                                 (3, 34, "E_FAIL", readings("E_FAIL")),
-                                                 (4, 7, "ERROR_FILE_NOT_FOUND", readings("ERROR_FILE_NOT_FOUND"))],
+        got = [(f["line"], f["column"], f["token"], f.get("label"), f["readings"]) for f in found]
+        check(result.returncode == 0 and got == [(1, 54, "5", "error", reading("5", "windows")),
+                                                 (1, 60, "0x80070005", "hr", reading("0x80070005", "hresult")),
+                                                 (3, 34, "E_FAIL", None, reading("E_FAIL", "hresult")),
+                                                 (4, 7, "ERROR_FILE_NOT_FOUND", None,
+                                                  reading("ERROR_FILE_NOT_FOUND", "windows"))],
               ("--json", "--scan"), got)
-        # A number is a code after a label, also one ending a name in camel case; a
-        # count is not.
-        result = subprocess.run(command + ["--json", "--scan"], input=b"GetLastError()=87 after 3 tries\n",
-                                capture_output=True, timeout=60)
-        got = [(f["column"], f["token"]) for f in map(json.loads, result.stdout.decode().splitlines())]
-        check(result.returncode == 0 and got == [(16, "87")], ("--scan", "GetLastError()=87"), got)
-        # A line far longer than any buffer, and no code at all: status 1.
+        # --all: each reading of a code on a line of its own, as a search lists it.
+        result = subprocess.run(command + ["--all", "--scan"], input=b"error 5\n", capture_output=True, timeout=60)
+        expected = b"error 5\n" + b"".join(f"  => 5: {short_line(r)}\n".encode() for r in run_json("--all", "5"))
+        check(result.returncode == 0 and result.stdout == expected, ("--all", "--scan"), result.stdout)
+        # A line far longer than the window, a word longer than it, and no code at all: status 1.
         with open(path, "wb") as f:
-            f.write(b"x" * 1_000_000 + b" 0xC0000005 " + b"y" * 1_000_000 + b"\n")
+            f.write(b"x" * 1_000_000 + b" 0xC0000005 " + b"y" * 1_000_000 + b" 0x80070005L\n" +
+                    b"Z" * 200_000 + b"0x80070005 then error 5\n")
         result = subprocess.run(command + ["--json", "--scan", path], capture_output=True, timeout=60)
-        check(result.returncode == 0 and [json.loads(line)["column"] for line in result.stdout.splitlines()] ==
-              [1_000_002], ("--scan", "a long line"), result.stdout[:200])
+        check(result.returncode == 0 and [(f["line"], f["column"]) for f in map(json.loads, result.stdout.splitlines())] ==
+              [(1, 1_000_002), (1, 2_000_014), (2, 200_023)], ("--scan", "a long line"), result.stdout[:300])
+        result = subprocess.run(command + ["--scan", path], capture_output=True, timeout=60)
+        check(result.returncode == 0 and result.stdout.startswith(b"x" * 1_000_000 + b" 0xC0000005 ") and
+              result.stdout.count(b"\n  => ") == 3 and len(result.stdout.splitlines()) == 5,
+              ("--scan", "a long line, as text"), result.stdout[-300:])
         result = subprocess.run(command + ["--scan"], input=b"no codes here, 12 of 2026\n", capture_output=True,
                                 timeout=60)
         check(result.returncode == 1 and result.stdout == b"no codes here, 12 of 2026\n" and
@@ -510,15 +691,20 @@ def check_usage():
                                (("--search", " "), "' ': no word in it"),
                                (("--scan", "a.log", "b.log"), "'b.log': --scan reads one file"),
                                (("--scan", "--search", "x"), "'--scan': not with --search"),
-                               (("--", "-"), "'-': " + UNKNOWN_NAME)]:
+                               (("--lang=", "5"), "'': " + not_a_language),
+                               (("--lang", "+1033", "5"), "'+1033': " + not_a_language)]:
         expect_text(arguments, "", status=2, stderr="vekra-err: " + message + "\n")
+    if not windows:
+        # A neutral language id (no sublanguage) names no locale.
+        expect_text(("--lang", "0x0019", "5"), "", status=2, stderr="vekra-err: '0x0019': " + not_a_language + "\n")
+    expect_text(("--", "-"), "", status=1, stderr="vekra-err: '-': " + UNKNOWN_NAME + "\n")
     code, out, err = run("--help")
     check(code == 0 and out.startswith("Usage: vekra-err") and "--search" in out and not err, ("--help",), out)
     document = run_json("--help")
     check(document == {"program": "vekra-err", "help": out}, ("--json", "--help"), document)
     expect_text(("5", "--version"), f"vekra-err {version}\n")
     check(run_json("--version") == {"program": "vekra-err", "version": version}, ("--json", "--version"), "")
-    expect_text(("--", "--json"), "", status=2,
+    expect_text(("--", "--json"), "", status=1,
                 stderr=f"vekra-err: '--json': {UNKNOWN_NAME}\n")
     code, out, _ = run("-5", "--", "-0x5")
     check(code == 0 and out.count("HRESULT -5 (0xFFFFFFFB)") == 2, ("-5", "--", "-0x5"), out)
@@ -534,10 +720,25 @@ def check_search():
     lines = out.splitlines()
     check(code == 0 and lines and lines[0].startswith("5 (0x00000005) Windows error code ERROR_ACCESS_DENIED"),
           ("--search",), out)
-    check(any(line.startswith("-2147024891 (0x80070005) HRESULT E_ACCESSDENIED") for line in lines),
-          ("--search",), out)
+    if windows:
+        check(any(line.startswith("-2147024891 (0x80070005) HRESULT E_ACCESSDENIED") for line in lines),
+              ("--search",), out)
+    # A word matches a whole word of a name or a text, or a name whole: "is" is no word of
+    # COMADMIN_E_REGISTRY_ACCESSDENIED, "elevation" one of ERROR_ELEVATION_REQUIRED's.
+    for words, present, absent in ((["access", "is", "denied"], [], ["COMADMIN_E_REGISTRY_ACCESSDENIED"]),
+                                   (["elevation"], ["STATUS_ELEVATION_REQUIRED"], []),
+                                   (["usernotfound"], [], ["NERR_UserNotFound"]),
+                                   (["user", "NOT", "found"], ["NERR_UserNotFound"], []),
+                                   (["e_accessdenied"], ["E_ACCESSDENIED"], [])):
+        code, out, _ = run("--search", *words)
+        names = {name for r in (json.loads(run("--json", "--search", *words)[1]) if code == 0 else [])
+                 for name in r["names"]}
+        check(all(n in names for n in present) and not any(n in names for n in absent), ("--search", *words),
+              sorted(names)[:20])
     document = run_json("--search", "permission_denied")
-    check([(r["kind"], r["value"]) for r in document] == [("errno", 13)], ("--search", "permission_denied"),
+    # Wine spells MinGW-w64's CO_E_LAUNCH_PERMSSION_DENIED right too.
+    check([(r["kind"], r["value"]) for r in document] == [("hresult", -2147467237), ("errno", 13)],
+          ("--search", "permission_denied"),
           document)
     expect_text(("--search", "access", "zzqqzz"), "", status=1, stderr="vekra-err: no code matches\n")
     check(run_json("--search", "zzqqzz", status=1) == [], ("--search", "zzqqzz"), "not []")
@@ -550,7 +751,7 @@ def check_languages():
     default = run_json("2", "ERROR_ACCESS_DENIED")
     for name in ("en-US", "en_US", "EN-us", "en_US.UTF-8", "0x0409", "1033"):
         check(run_json("--lang", name, "2", "ERROR_ACCESS_DENIED") == english, ("--lang", name), "not English")
-    for name in ("ru-RU", "ru_RU", "pt-BR", "de-DE", "0x0419"):
+    for name in ("ru-RU", "ru_RU", "pt-BR", "de-DE", "0x0419", "ru_RU@cyrillic"):
         code, _, err = run("--lang", name, "2")
         check(code == 0 and not err, ("--lang", name), err)
     if windows:
@@ -588,7 +789,8 @@ checks = [check_russian] if russian else [check_one_code_every_reading, check_na
                                           check_hresult_bits, check_windows_numbers, check_crash_code_text,
                                           check_facility_and_flags_lines, check_search_lists_each_value_once,
                                           check_no_reading, check_bad_input, check_pasted_input,
-                                          check_standard_input, check_scan, check_usage, check_search,
+                                          check_standard_input, check_scan, check_scan_reads_as_a_person_would,
+                                          check_scan_encodings, check_scan_streams, check_usage, check_search,
                                           check_languages]
 for each in checks:
     each()

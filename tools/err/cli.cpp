@@ -43,11 +43,7 @@ const char no_reading_why[] =
     "no reading (no Windows code with a name, text or portable condition, no HRESULT, NTSTATUS, "
     "bugcheck code or errno value)";
 
-// One code to read, and where it came from for a message.
-struct operand {
-  std::string text;
-  std::string where;  // "" for the command line
-};
+const char cannot_write[] = "vekra-err: cannot write the output\n";
 
 std::string json_object(const std::vector<std::pair<const char*, std::string>>& fields) {
   std::string out = "{";
@@ -106,6 +102,7 @@ struct request {
   bool json = false;
   bool searching = false;
   bool scanning = false;
+  bool all = false;
   bool help = false;
   bool version = false;
   system::language_id language = system::default_language;
@@ -136,6 +133,8 @@ request parse_options(const std::vector<std::string>& arguments) {
       asked.searching = true;
     } else if (argument == "--scan") {
       asked.scanning = true;
+    } else if (argument == "--all") {
+      asked.all = true;
     } else if (argument == "--lang" || argument.compare(0, 7, "--lang=") == 0) {
       std::string value;
       if (argument.size() > 6) {
@@ -162,25 +161,61 @@ request parse_options(const std::vector<std::string>& arguments) {
   return asked;
 }
 
-// All of `path` ("-": standard input) into `bytes`; the refusal when it
-// cannot be read, else "".
-std::string read_whole(const input_reader& read_input, const std::string& path,
-                       std::string& bytes) {
+// What is read from an input at once.
+constexpr std::size_t chunk = 65536;
+
+// Opens `path` ("-": standard input); the refusal when it cannot, else "".
+std::string open_input(const io& streams, const std::string& path) {
   std::string why = "nothing to read here";
-  if (read_input && read_input(path, bytes, why)) return "";
+  if (streams.open && streams.open(path, why)) return "";
   return refusal(path,
                  (path == "-" ? "cannot read standard input (" : "cannot read it (") + why + ")");
 }
 
-outcome scan(const request& asked, const input_reader& read_input) {
+// Hands what is read of the opened input, as UTF-8, to `take`, then
+// writes what `take` left in `out`: so each part is answered as soon as it
+// is read. "" or the refusal when the input or the output fails.
+template <typename Take>
+std::string pump(const io& streams, const std::string& path, Take take) {
+  text_decoder decoder;
+  std::vector<char> buffer(chunk);
+  std::string text;
+  std::string out;
+  for (;;) {
+    std::string why;
+    const long got = streams.read(buffer.data(), buffer.size(), why);
+    if (got < 0) {
+      return refusal(
+          path, (path == "-" ? "cannot read standard input (" : "cannot read it (") + why + ")");
+    }
+    text.clear();
+    if (got == 0) {
+      decoder.finish(text);
+    } else {
+      decoder.decode(buffer.data(), static_cast<std::size_t>(got), text);
+    }
+    take(text, got == 0, out);
+    if (!out.empty() && !streams.write_out(out)) return cannot_write;
+    out.clear();
+    if (got == 0) return "";
+  }
+}
+
+outcome scan(const request& asked, const io& streams) {
   if (asked.operands.size() > 1) {
     return outcome{usage_error, "", refusal(asked.operands[1], "--scan reads one file")};
   }
-  std::string log;
-  const std::string failure =
-      read_whole(read_input, asked.operands.empty() ? "-" : asked.operands[0], log);
+  const std::string path = asked.operands.empty() ? "-" : asked.operands[0];
+  std::string failure = open_input(streams, path);
   if (!failure.empty()) return outcome{usage_error, "", failure};
-  return scan_log(log, asked.json, asked.language);
+  log_scanner scanner(scan_options{asked.json, asked.all, asked.language});
+  failure = pump(streams, path, [&scanner](const std::string& text, bool ended, std::string& out) {
+    scanner.feed(text.data(), text.size(), out);
+    if (ended) scanner.finish(out);
+  });
+  if (!failure.empty()) return outcome{usage_error, "", failure};
+  if (!scanner.found()) return outcome{no_reading, "", "vekra-err: no code found\n"};
+  return outcome{0, "", ""};
 }
 
 outcome search_for(const request& asked) {
@@ -199,76 +234,181 @@ outcome search_for(const request& asked) {
   return outcome{0, out, ""};
 }
 
-// The codes of the command line, standard input's where "-" stands (read
-// once), each with where it came from; or the refusal when it cannot be read.
-std::string gather_codes(const request& asked, const input_reader& read_input,
-                         std::vector<operand>& codes) {
+// The readings of a code shown by default: a number's bugcheck reading only
+// with --all or where it has no other (nobody typing 5 means a bugcheck).
+std::vector<argument_readings> shown_readings(const std::string& code,
+                                              const parsed_argument& parsed, const request& asked) {
+  std::vector<argument_readings> found = readings_of(clean_token(code), parsed, asked.language);
+  // A name asks for its own kind, a bugcheck code's name for that.
+  const bool by_name = !parsed.targets.empty() && parsed.targets.front().named;
+  if (asked.all || by_name) return found;
+  std::size_t others = 0;
+  for (const argument_readings& group : found) {
+    for (const reading& r : group.readings) others += r.kind != reading_kind::bugcheck ? 1 : 0;
+  }
+  if (others == 0) return found;
+  std::vector<argument_readings> kept;
+  for (argument_readings& group : found) {
+    argument_readings shown{group.argument, {}, group.bare_hexadecimal};
+    for (reading& r : group.readings) {
+      if (r.kind != reading_kind::bugcheck) shown.readings.push_back(std::move(r));
+    }
+    if (!shown.readings.empty()) kept.push_back(std::move(shown));
+  }
+  return kept;
+}
+
+// The answer to codes as they come, text or the items of one JSON array.
+class answer {
+ public:
+  answer(const request& asked) : asked_(asked) {}
+
+  // The readings of `code`, or its refusal; `where` says where it came from.
+  void add(const std::string& code, const std::string& where, std::string& out,
+           std::string& errors) {
+    const parsed_argument parsed = parse_argument(code);
+    const std::string from = where.empty() ? std::string() : " (" + where + ")";
+    if (!parsed.error.empty()) {
+      status_ =
+          parsed.unknown_name ? (status_ == usage_error ? usage_error : no_reading) : usage_error;
+      errors += refusal(code, parsed.error + from);
+      return;
+    }
+    const std::vector<argument_readings> found = shown_readings(code, parsed, asked_);
+    if (found.empty()) {
+      if (status_ == 0) status_ = no_reading;
+      errors += refusal(code, no_reading_why + from);
+      return;
+    }
+    if (asked_.json) {
+      for (const std::string& item : render_json_items(found)) {
+        out += (items_++ ? ",\n  " : "[\n  ") + item;
+      }
+    } else {
+      out += (printed_ ? "\n" : "") + render_text(found);
+      printed_ = true;
+    }
+  }
+
+  void end(std::string& out) const {
+    if (asked_.json) out += items_ ? "\n]\n" : "[]\n";
+  }
+
+  int status() const { return status_; }
+
+ private:
+  const request& asked_;
+  int status_ = 0;
+  std::size_t items_ = 0;
+  bool printed_ = false;
+};
+
+// The longest line of codes held: a longer one is read up to its last
+// space, and a word longer than this is none.
+constexpr std::size_t longest_codes_line = 65536;
+
+outcome read_codes(const request& asked, const io& streams) {
+  if (asked.operands.empty()) {
+    return outcome{usage_error, "", "vekra-err: no code given (see vekra-err --help)\n"};
+  }
+  // The command line's codes are all checked before anything is printed.
+  std::string refusals;
+  bool reads_standard_input = false;
+  for (std::size_t i = 0; i < asked.operands.size(); ++i) {
+    if (asked.standard_input[i]) {
+      reads_standard_input = true;
+      continue;
+    }
+    const parsed_argument parsed = parse_argument(asked.operands[i]);
+    if (!parsed.error.empty() && !parsed.unknown_name) {
+      refusals += refusal(asked.operands[i], parsed.error);
+    }
+  }
+  if (!refusals.empty()) return outcome{usage_error, "", refusals};
+  if (reads_standard_input) {
+    const std::string failure = open_input(streams, "-");
+    if (!failure.empty()) return outcome{usage_error, "", failure};
+  }
+
+  answer answered(asked);
+  outcome result{0, "", ""};
   bool read_standard_input = false;
   for (std::size_t i = 0; i < asked.operands.size(); ++i) {
     if (!asked.standard_input[i]) {
-      codes.push_back(operand{asked.operands[i], ""});
+      answered.add(asked.operands[i], "", result.out, result.err);
       continue;
     }
     if (read_standard_input) continue;
     read_standard_input = true;
-    std::string input;
-    const std::string failure = read_whole(read_input, "-", input);
-    if (!failure.empty()) return failure;
-    std::size_t line = 1;
-    for (std::size_t at = 0; at < input.size(); ++line) {
-      std::size_t end = input.find('\n', at);
-      if (end == std::string::npos) end = input.size();
-      for (std::string& word : words_of(input.substr(at, end - at))) {
-        if (!clean_token(word).empty()) {
-          codes.push_back(
-              operand{std::move(word), "line " + std::to_string(line) + " of standard input"});
-        }
+    // What the command line gave so far goes first, then each line of the
+    // input as it is read.
+    if (!result.err.empty() && !streams.write_err(result.err)) return outcome{usage_error, "", ""};
+    if (!result.out.empty() && !streams.write_out(result.out)) {
+      return outcome{usage_error, "", cannot_write};
+    }
+    result.out.clear();
+    result.err.clear();
+    std::string line;
+    std::size_t number = 1;
+    bool skipping = false;
+    const auto codes_of = [&](std::size_t end, std::string& out) {
+      std::string errors;
+      for (std::string& word : words_of(line.substr(0, end))) {
+        if (clean_token(word).empty()) continue;
+        answered.add(word, "line " + std::to_string(number) + " of standard input", out, errors);
       }
-      at = end + 1;
+      if (!errors.empty()) streams.write_err(errors);
+    };
+    const std::string failure =
+        pump(streams, "-", [&](const std::string& text, bool ended, std::string& out) {
+          for (std::size_t at = 0; at < text.size();) {
+            const std::size_t newline = text.find('\n', at);
+            const std::size_t end = newline == std::string::npos ? text.size() : newline;
+            if (!skipping) line.append(text, at, end - at);
+            at = end;
+            if (newline != std::string::npos) {
+              if (!skipping) codes_of(line.size(), out);
+              line.clear();
+              skipping = false;
+              ++number;
+              ++at;
+            } else if (line.size() > longest_codes_line) {
+              // A long line is read up to its last space; one word this long is no code.
+              std::size_t space = line.size();
+              while (space > 0 && !is_space(line[space - 1])) --space;
+              if (space == 0) {
+                std::string errors = refusal(
+                    line, "no code (a word longer than " + std::to_string(longest_codes_line) +
+                              " bytes) (line " + std::to_string(number) + " of standard input)");
+                streams.write_err(errors);
+                skipping = true;
+                line.clear();
+              } else {
+                codes_of(space, out);
+                line.erase(0, space);
+              }
+            }
+          }
+          if (ended && !line.empty()) codes_of(line.size(), out);
+        });
+    if (failure == cannot_write) return outcome{usage_error, "", cannot_write};
+    if (!failure.empty()) return outcome{usage_error, "", failure};
+  }
+  answered.end(result.out);
+  result.status = answered.status();
+  if (read_standard_input) {
+    if (!streams.write_err(result.err) || !streams.write_out(result.out)) {
+      return outcome{usage_error, "", cannot_write};
     }
+    result.out.clear();
+    result.err.clear();
   }
-  return "";
-}
-
-outcome read_codes(const request& asked, const input_reader& read_input) {
-  if (asked.operands.empty()) {
-    return outcome{usage_error, "", "vekra-err: no code given (see vekra-err --help)\n"};
-  }
-  std::vector<operand> codes;
-  const std::string failure = gather_codes(asked, read_input, codes);
-  if (!failure.empty()) return outcome{usage_error, "", failure};
-
-  std::vector<parsed_argument> parsed;
-  std::string refusals;
-  const auto where = [](const operand& code) {
-    return code.where.empty() ? std::string() : " (" + code.where + ")";
-  };
-  for (const operand& code : codes) {
-    parsed.push_back(parse_argument(code.text));
-    if (!parsed.back().error.empty()) {
-      refusals += refusal(code.text, parsed.back().error + where(code));
-    }
-  }
-  if (!refusals.empty()) return outcome{usage_error, "", refusals};
-
-  outcome result{0, "", ""};
-  std::vector<argument_readings> readings;
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    std::vector<argument_readings> found =
-        readings_of(clean_token(codes[i].text), parsed[i], asked.language);
-    if (found.empty()) {
-      result.status = no_reading;
-      result.err += refusal(codes[i].text, no_reading_why + where(codes[i]));
-    }
-    for (argument_readings& group : found) readings.push_back(std::move(group));
-  }
-  result.out = asked.json ? render_json(readings) : render_text(readings);
   return result;
 }
 
 }  // namespace
 
-outcome run(const std::vector<std::string>& arguments, const input_reader& read_input) {
+outcome run(const std::vector<std::string>& arguments, const io& streams) {
   const request asked = parse_options(arguments);
   if (asked.help) {
     return outcome{0, asked.json ? json_object({{"program", "vekra-err"}, {"help", usage}}) : usage,
@@ -282,9 +422,9 @@ outcome run(const std::vector<std::string>& arguments, const input_reader& read_
                    ""};
   }
   if (!asked.refused.empty()) return outcome{usage_error, "", asked.refused};
-  if (asked.scanning) return scan(asked, read_input);
+  if (asked.scanning) return scan(asked, streams);
   if (asked.searching) return search_for(asked);
-  return read_codes(asked, read_input);
+  return read_codes(asked, streams);
 }
 
 }  // namespace err

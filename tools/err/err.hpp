@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vekra/system/unicode.hpp"
@@ -39,9 +41,12 @@ struct target {
 };
 
 // What an argument asks for, or why it asks for nothing (`error` not empty).
+// An unknown name (`unknown_name`) is no usage error: like a number with no
+// reading, the other arguments are still read.
 struct parsed_argument {
   std::vector<target> targets;
   std::string error;
+  bool unknown_name = false;
 };
 
 // A code as pasted from a log (see clean_token): a number (see parse_number)
@@ -49,6 +54,21 @@ struct parsed_argument {
 // readings of its kind, one per value it is defined as; a facility's name
 // (FACILITY_WIN32) for that facility.
 parsed_argument parse_argument(const std::string& argument);
+
+// A code that a name stands for.
+struct named_code {
+  reading_kind kind;
+  std::uint32_t value;
+};
+
+// Every code `name` stands for (a code, errno, errc or facility name), in any
+// case or, with `exact_case`, only as the table writes it; none for a
+// longer or shorter word (E_FAILED is no E_FAIL). Found through an index
+// built once, so that a log's every word can be looked up.
+std::vector<named_code> codes_named(std::string_view name, bool exact_case);
+// Whether `name` is a name as the table writes it: codes_named(name, true)
+// without its list.
+bool is_name(std::string_view name);
 
 // `token` without what a log puts around a code: surrounding spaces and
 // punctuation (,;:.()[]{}"') and labels such as "hr=", "error ", "code:" or
@@ -165,8 +185,16 @@ std::string refusal(const std::string& argument, const std::string& why);
 
 std::string render_text(const std::vector<argument_readings>& arguments);
 std::string render_json(const std::vector<argument_readings>& arguments);
+// The items of render_json's array, each on one line.
+std::vector<std::string> render_json_items(const std::vector<argument_readings>& arguments);
 std::string render_search_text(const std::vector<reading>& found);
 std::string render_search_json(const std::vector<reading>& found);
+
+// One reading on one line as --scan shows it, for a person: the kind, the
+// value, the names (an HRESULT's own, then what it carries,
+// "HRESULT_FROM_WIN32(3017 ERROR_FAIL_REBOOT_REQUIRED)", then the aliases of
+// other headers) and the text, of what it carries where it has none.
+std::string render_line(const reading& r);
 
 // One reading as a JSON object on one line.
 std::string render_reading_json(const reading& r);
@@ -187,19 +215,76 @@ struct outcome {
   std::string err;
 };
 
-// A log as it came, each line that holds codes followed by one line for each
-// of their readings; as JSON, one line for each code with its readings.
-// Status 0 when it found a code, 1 when none.
-outcome scan_log(const std::string& log, bool json, system::language_id language);
+// How --scan reads a log.
+struct scan_options {
+  bool json;
+  bool all;  // every reading of every token, the quiet ones too
+  system::language_id language;
+};
 
-// Reads all of the file at `path` (UTF-8), or of standard input for "-",
-// into `bytes` as they are; false, with why in `why`, when it cannot.
-using input_reader =
-    std::function<bool(const std::string& path, std::string& bytes, std::string& why)>;
+// --scan, a part of the log at a time: the log as it came, each line that
+// holds codes followed by one line for each (or with `all`, each reading of
+// each); as JSON, one line for each code with its readings. Memory stays
+// bounded whatever the log's size or its longest line: a word longer than
+// the window is no code, and a line whose readings outgrow a megabyte is
+// parted there.
+class log_scanner {
+ public:
+  explicit log_scanner(const scan_options& options);
+  ~log_scanner();
+  log_scanner(const log_scanner&) = delete;
+  log_scanner& operator=(const log_scanner&) = delete;
 
-// The whole program on UTF-8 arguments (without the program's name); the
-// input of "-" and --scan comes through `read_input` (none without one).
-outcome run(const std::vector<std::string>& arguments, const input_reader& read_input = {});
+  // Reads the next `size` bytes of the log's text (UTF-8, see
+  // text_decoder) and appends to `out` what can be written already: every
+  // complete line with its readings, and of a longer line what the window
+  // has passed.
+  void feed(const char* text, std::size_t size, std::string& out);
+  // The rest, at the log's end.
+  void finish(std::string& out);
+  // Whether any code was found.
+  bool found() const;
+
+ private:
+  class impl;
+  std::unique_ptr<impl> impl_;
+};
+
+// An input's bytes as UTF-8: UTF-8 with or without its byte order mark,
+// UTF-16LE or UTF-16BE with one, and UTF-16LE without one, known from its
+// zero bytes (PowerShell 5.1's `>`, Event Viewer's text export). A byte order
+// mark is dropped; bytes that are no UTF-8 pass as they are, unpaired
+// surrogates of UTF-16 become U+FFFD.
+class text_decoder {
+ public:
+  void decode(const char* data, std::size_t size, std::string& out);
+  void finish(std::string& out);
+
+ private:
+  enum class encoding { unknown, utf8, utf16le, utf16be };
+  void convert(const char* data, std::size_t size, std::string& out);
+  encoding encoding_ = encoding::unknown;
+  std::string held_;   // bytes not yet decoded
+  char32_t high_ = 0;  // a high surrogate waiting for its low one
+};
+
+// Where run reads and writes.
+struct io {
+  // Opens `path` ("-": standard input) for `read`; false, with why in
+  // `why`, when it cannot.
+  std::function<bool(const std::string& path, std::string& why)> open;
+  // Up to `size` bytes of what `open` opened, as soon as some are there:
+  // how many, 0 at its end, -1 (why in `why`) when it cannot be read.
+  std::function<long(char* buffer, std::size_t size, std::string& why)> read;
+  // Writes to standard output or standard error now; false when it cannot.
+  std::function<bool(const std::string& text)> write_out;
+  std::function<bool(const std::string& text)> write_err;
+};
+
+// The whole program on UTF-8 arguments (without the program's name). What
+// it prints at once (--scan, "-") goes through `streams`; the rest is in the
+// outcome, errors before output, for the caller to write.
+outcome run(const std::vector<std::string>& arguments, const io& streams = {});
 
 }  // namespace err
 }  // namespace vekra

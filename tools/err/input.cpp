@@ -66,6 +66,22 @@ const char bare_too_short[] =
 const char out_of_range[] =
     "out of the 32-bit range (-2147483648 to 4294967295, or 0x0 to 0xFFFFFFFF)";
 
+// `token` without a C suffix (5u, 0x80070005L, 0xC0000005UL) when it is a
+// number with one: source code and headers write codes so.
+std::string without_suffix(const std::string& token) {
+  std::size_t end = token.size();
+  int us = 0;
+  while (end > 0 && token.size() - end < 3 && std::strchr("uUlL", token[end - 1]) != nullptr) {
+    us += token[end - 1] == 'u' || token[end - 1] == 'U';
+    --end;
+  }
+  if (end == token.size() || us > 1) return token;
+  const std::size_t at = token[0] == '-' || token[0] == '+' ? 1 : 0;
+  if (end <= at || token[at] < '0' || token[at] > '9' || digit_value(token[end - 1]) < 0)
+    return token;
+  return token.substr(0, end);
+}
+
 }  // namespace
 
 std::string clean_token(const std::string& token) {
@@ -81,7 +97,8 @@ std::string clean_token(const std::string& token) {
   return token.substr(begin, end - begin);
 }
 
-parsed_number parse_number(const std::string& token) {
+parsed_number parse_number(const std::string& pasted) {
+  const std::string token = without_suffix(pasted);
   parsed_number parsed{false, {}, {}};
   const char first = token.empty() ? '\0' : token[0];
   const bool sign = first == '-' || first == '+';

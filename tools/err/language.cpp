@@ -87,6 +87,8 @@ bool valid_id(system::language_id id) {
 
 std::optional<system::language_id> parse_language(const std::string& text) {
   const std::string name = normalised(text);
+  // LocaleNameToLCID takes "" for the user's own locale: no language named.
+  if (name.empty()) return std::nullopt;
   for (const locale& l : locales) {
     if (name == l.name && (is_tag(l) || !system_reads_locale_names)) return l.id;
   }

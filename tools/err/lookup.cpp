@@ -1,12 +1,15 @@
 // The name tables, arguments, readings and the search.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "err.hpp"
 #include "utf8.hpp"
+#include "vekra/names/names.hpp"
 #include "vekra/system/errc.hpp"
 #include "vekra/system/error_code.hpp"
 #include "vekra/system/unicode.hpp"
@@ -20,45 +23,41 @@ namespace vekra {
 namespace err {
 namespace {
 
-struct code_name {
-  reading_kind kind;
-  std::uint32_t value;
-  const char* name;
-  const char* header;
-};
-
-constexpr code_name code_names[] = {
-#define VEKRA_ERR_CODE_NAME(kind, value, name, header) {reading_kind::kind, value, name, header},
-#include "error_names.inc"
-#undef VEKRA_ERR_CODE_NAME
-};
-
-constexpr bool before(const code_name& a, reading_kind kind, std::uint32_t value) {
-  return a.kind < kind || (a.kind == kind && a.value < value);
-}
-
-// The names of a value are found by halving, so the generator's order is
-// the table's contract.
-constexpr bool sorted_by_kind_and_value() {
-  for (std::size_t i = 1; i < sizeof code_names / sizeof code_names[0]; ++i) {
-    if (before(code_names[i], code_names[i - 1].kind, code_names[i - 1].value)) return false;
+// The code and facility names are vekra_names's table; its families are
+// the kinds of code, errno values aside (the library names those by category).
+std::optional<names::family> family_of(reading_kind kind) {
+  switch (kind) {
+    case reading_kind::windows: return names::family::windows;
+    case reading_kind::hresult: return names::family::hresult;
+    case reading_kind::ntstatus: return names::family::ntstatus;
+    case reading_kind::bugcheck: return names::family::bugcheck;
+    case reading_kind::hresult_facility: return names::family::hresult_facility;
+    case reading_kind::ntstatus_facility: return names::family::ntstatus_facility;
+    case reading_kind::errno_value: break;
   }
-  return true;
+  return std::nullopt;
 }
-static_assert(sorted_by_kind_and_value(), "error_names.inc is sorted by kind, then value");
+
+reading_kind kind_of(names::family family) {
+  switch (family) {
+    case names::family::windows: return reading_kind::windows;
+    case names::family::hresult: return reading_kind::hresult;
+    case names::family::ntstatus: return reading_kind::ntstatus;
+    case names::family::bugcheck: return reading_kind::bugcheck;
+    case names::family::hresult_facility: return reading_kind::hresult_facility;
+    case names::family::ntstatus_facility: break;
+  }
+  return reading_kind::ntstatus_facility;
+}
+
+bool is_facility(reading_kind kind) {
+  return kind == reading_kind::hresult_facility || kind == reading_kind::ntstatus_facility;
+}
 
 struct facility_name {
   reading_kind kind;  // the kind of code the facility is a field of
   std::uint32_t value;
   const char* name;
-  const char* header;  // nullptr: known_facilities
-};
-
-constexpr facility_name header_facilities[] = {
-#define VEKRA_ERR_FACILITY_NAME(kind, value, name, header) \
-  {reading_kind::kind, value, name, header},
-#include "error_names.inc"
-#undef VEKRA_ERR_FACILITY_NAME
 };
 
 // HRESULT facilities that MinGW-w64's winerror.h does not name but that
@@ -68,27 +67,27 @@ constexpr facility_name header_facilities[] = {
 // facility of their published HRESULTs), with d3d9.h's and dsound.h's
 // _FACD3D and _FACDS for the two oldest.
 constexpr facility_name known_facilities[] = {
-    {reading_kind::hresult, 38, "FACILITY_GRAPHICS", nullptr},
-    {reading_kind::hresult, 40, "FACILITY_TPM_SERVICES", nullptr},
-    {reading_kind::hresult, 41, "FACILITY_TPM_SOFTWARE", nullptr},
-    {reading_kind::hresult, 48, "FACILITY_PLA", nullptr},
-    {reading_kind::hresult, 49, "FACILITY_FVE", nullptr},
-    {reading_kind::hresult, 50, "FACILITY_FWP", nullptr},
-    {reading_kind::hresult, 51, "FACILITY_WINRM", nullptr},
-    {reading_kind::hresult, 52, "FACILITY_NDIS", nullptr},
-    {reading_kind::hresult, 63, "FACILITY_WINDOWS_STORE", nullptr},
-    {reading_kind::hresult, 80, "FACILITY_WINDOWS_DEFENDER", nullptr},
-    {reading_kind::hresult, 208, "FACILITY_DELIVERY_OPTIMIZATION", nullptr},
-    {reading_kind::hresult, 0x876, "FACILITY_D3D", nullptr},
-    {reading_kind::hresult, 0x878, "FACILITY_DSOUND", nullptr},
-    {reading_kind::hresult, 0x879, "FACILITY_DIRECT3D10", nullptr},
-    {reading_kind::hresult, 0x87A, "FACILITY_DXGI", nullptr},
-    {reading_kind::hresult, 0x87B, "FACILITY_DXGI_DDI", nullptr},
-    {reading_kind::hresult, 0x87C, "FACILITY_DIRECT3D11", nullptr},
-    {reading_kind::hresult, 0x87E, "FACILITY_DIRECT3D12", nullptr},
-    {reading_kind::hresult, 0x896, "FACILITY_XAUDIO2", nullptr},
-    {reading_kind::hresult, 0x898, "FACILITY_WINCODEC_DWRITE_DWM", nullptr},
-    {reading_kind::hresult, 0x899, "FACILITY_D2D", nullptr},
+    {reading_kind::hresult, 38, "FACILITY_GRAPHICS"},
+    {reading_kind::hresult, 40, "FACILITY_TPM_SERVICES"},
+    {reading_kind::hresult, 41, "FACILITY_TPM_SOFTWARE"},
+    {reading_kind::hresult, 48, "FACILITY_PLA"},
+    {reading_kind::hresult, 49, "FACILITY_FVE"},
+    {reading_kind::hresult, 50, "FACILITY_FWP"},
+    {reading_kind::hresult, 51, "FACILITY_WINRM"},
+    {reading_kind::hresult, 52, "FACILITY_NDIS"},
+    {reading_kind::hresult, 63, "FACILITY_WINDOWS_STORE"},
+    {reading_kind::hresult, 80, "FACILITY_WINDOWS_DEFENDER"},
+    {reading_kind::hresult, 208, "FACILITY_DELIVERY_OPTIMIZATION"},
+    {reading_kind::hresult, 0x876, "FACILITY_D3D"},
+    {reading_kind::hresult, 0x878, "FACILITY_DSOUND"},
+    {reading_kind::hresult, 0x879, "FACILITY_DIRECT3D10"},
+    {reading_kind::hresult, 0x87A, "FACILITY_DXGI"},
+    {reading_kind::hresult, 0x87B, "FACILITY_DXGI_DDI"},
+    {reading_kind::hresult, 0x87C, "FACILITY_DIRECT3D11"},
+    {reading_kind::hresult, 0x87E, "FACILITY_DIRECT3D12"},
+    {reading_kind::hresult, 0x896, "FACILITY_XAUDIO2"},
+    {reading_kind::hresult, 0x898, "FACILITY_WINCODEC_DWRITE_DWM"},
+    {reading_kind::hresult, 0x899, "FACILITY_D2D"},
 };
 
 // What a name in known_facilities says in place of a header.
@@ -109,32 +108,137 @@ constexpr errno_name errno_names[] = {
 #undef VEKRA_ERR_ERRNO_NAME
 };
 
+// The names that vekra_names does not hold, any case, with the code each
+// stands for: errno and errc names, then the facilities of known_facilities.
+// Found by hashing, as the library finds its own: a log's words are looked
+// up one by one, and most are no name.
+struct name_entry {
+  const char* name;
+  std::size_t length;
+  reading_kind kind;
+  std::uint32_t value;
+};
+
+std::uint32_t folded_hash(const char* text, std::size_t length) {
+  std::uint32_t hash = 2166136261u;
+  for (std::size_t i = 0; i < length; ++i) {
+    hash = (hash ^ static_cast<unsigned char>(ascii_lower(text[i]))) * 16777619u;
+  }
+  return hash;
+}
+
+bool same_folded(const char* a, std::size_t length, const name_entry& entry) {
+  if (entry.length != length) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (ascii_lower(a[i]) != ascii_lower(entry.name[i])) return false;
+  }
+  return true;
+}
+
+class own_name_index {
+ public:
+  own_name_index() {
+    for (const errno_name& entry : errno_names) {
+      add(entry.name, reading_kind::errno_value, static_cast<std::uint32_t>(entry.value));
+      add(entry.errc_name, reading_kind::errno_value, static_cast<std::uint32_t>(entry.value));
+    }
+    for (const facility_name& entry : known_facilities) {
+      add(entry.name,
+          entry.kind == reading_kind::hresult ? reading_kind::hresult_facility
+                                              : reading_kind::ntstatus_facility,
+          entry.value);
+    }
+    // Each name's codes together, in the order above; a slot holds the
+    // first of a name.
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const name_entry& a, const name_entry& b) {
+                       const std::size_t length = std::min(a.length, b.length);
+                       for (std::size_t i = 0; i < length; ++i) {
+                         const char x = ascii_lower(a.name[i]);
+                         const char y = ascii_lower(b.name[i]);
+                         if (x != y) return x < y;
+                       }
+                       return a.length < b.length;
+                     });
+    std::size_t slots = 1;
+    while (slots < entries_.size() * 2) slots *= 2;
+    slots_.assign(slots, empty);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (i > 0 && same_folded(entries_[i].name, entries_[i].length, entries_[i - 1])) continue;
+      std::size_t slot = folded_hash(entries_[i].name, entries_[i].length) & (slots - 1);
+      while (slots_[slot] != empty) slot = (slot + 1) & (slots - 1);
+      slots_[slot] = static_cast<std::uint32_t>(i);
+    }
+  }
+
+  // The entries of `name` in any case: [first, last), empty when it is none.
+  std::pair<const name_entry*, const name_entry*> find(const char* name, std::size_t length) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = folded_hash(name, length) & mask; slots_[slot] != empty;
+         slot = (slot + 1) & mask) {
+      const name_entry* const first = &entries_[slots_[slot]];
+      if (!same_folded(name, length, *first)) continue;
+      const name_entry* last = first + 1;
+      const name_entry* const end = entries_.data() + entries_.size();
+      while (last != end && same_folded(name, length, *last)) ++last;
+      return {first, last};
+    }
+    return {nullptr, nullptr};
+  }
+
+ private:
+  static constexpr std::uint32_t empty = 0xFFFFFFFFu;
+
+  void add(const char* name, reading_kind kind, std::uint32_t value) {
+    entries_.push_back(name_entry{name, std::strlen(name), kind, value});
+  }
+
+  std::vector<name_entry> entries_;
+  std::vector<std::uint32_t> slots_;
+};
+
+const own_name_index& own_names() {
+  static const own_name_index index;
+  return index;
+}
+
+// The entries of vekra_names's table that `name` names in any case, in the
+// table's order (codes, then facilities). Most words name one value.
+std::vector<names::name_info> table_entries(std::string_view name) {
+  if (name.empty() || name.size() > 0xFFFFFFFFu) return {};
+  const std::uint32_t length = static_cast<std::uint32_t>(name.size());
+  names::name_info few[4];
+  const std::uint32_t count = names::values_of(name.data(), length, few, 4);
+  if (count <= 4) return std::vector<names::name_info>(few, few + count);
+  std::vector<names::name_info> all(count);
+  names::values_of(name.data(), length, all.data(), count);
+  return all;
+}
+
 constexpr std::uint32_t win32_limit = 0xFFFF;
 constexpr std::uint32_t failure_bit = 0x80000000u;
-constexpr std::uint32_t nt_bit = 0x10000000u;  // FACILITY_NT_BIT, HRESULT_FROM_NT's mark
+constexpr std::uint32_t customer_bit = 0x20000000u;  // APPLICATION_ERROR_MASK
+constexpr std::uint32_t nt_bit = 0x10000000u;        // FACILITY_NT_BIT, HRESULT_FROM_NT's mark
 constexpr unsigned facility_win32 = 7;
 constexpr unsigned ntstatus_error = 3;
 
 bool bit(std::uint32_t value, int which) { return (value >> which & 1u) != 0; }
 
-bool same_ignoring_case(const std::string& a, const char* b) {
-  std::size_t i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return i == a.size() && b[i] == '\0';
+// Where a name comes from: its header, and the source where MinGW-w64's
+// headers do not give it this value ("Wine's ntstatus.h").
+std::string origin_of(const names::name_info& entry) {
+  if ((entry.sources & names::mingw_w64) != 0) return entry.header;
+  const char* source = (entry.sources & names::wine) != 0 ? "Wine's " : "Samba's ";
+  return source + std::string(entry.header);
 }
 
-// Every name of a code, with its header, in the table's order.
+// Every name of a code, with where it comes from, in the table's order.
 void add_names(reading& r) {
-  const auto first = std::lower_bound(std::begin(code_names), std::end(code_names), r,
-                                      [](const code_name& entry, const reading& key) {
-                                        return before(entry, key.kind, key.value);
-                                      });
-  for (auto entry = first;
-       entry != std::end(code_names) && entry->kind == r.kind && entry->value == r.value; ++entry) {
-    r.names.push_back(entry->name);
-    r.headers.push_back(entry->header);
+  const std::optional<names::family> family = family_of(r.kind);
+  if (!family || is_facility(r.kind)) return;
+  for (const names::name_info& entry : names::names_of(*family, r.value)) {
+    r.names.push_back(entry.name);
+    r.headers.push_back(origin_of(entry));
   }
 }
 
@@ -142,14 +246,19 @@ void add_names(reading& r) {
 template <typename Add>
 void each_facility_name(reading_kind kind, std::uint32_t value, Add add) {
   std::vector<std::string> seen;
-  const auto take = [&](const facility_name& entry) {
-    if (entry.kind != kind || entry.value != value) return;
-    if (std::find(seen.begin(), seen.end(), entry.name) != seen.end()) return;
-    seen.push_back(entry.name);
-    add(entry.name, entry.header ? entry.header : known_facility_origin);
+  const auto take = [&](const char* name, const char* origin) {
+    if (std::find(seen.begin(), seen.end(), name) != seen.end()) return;
+    seen.push_back(name);
+    add(name, origin);
   };
-  for (const facility_name& entry : header_facilities) take(entry);
-  for (const facility_name& entry : known_facilities) take(entry);
+  const names::family family = kind == reading_kind::hresult ? names::family::hresult_facility
+                                                             : names::family::ntstatus_facility;
+  for (const names::name_info& entry : names::names_of(family, value)) {
+    take(entry.name, entry.header);
+  }
+  for (const facility_name& entry : known_facilities) {
+    if (entry.kind == kind && entry.value == value) take(entry.name, known_facility_origin);
+  }
 }
 
 std::vector<std::string> names_of_facility(reading_kind kind, unsigned facility) {
@@ -246,8 +355,11 @@ reading blank(reading_kind kind, std::uint32_t value) {
 }
 
 std::optional<reading> read_windows(std::uint32_t value, bool named, system::language_id language) {
-  if (value > win32_limit) return std::nullopt;
+  // Above 16 bits only setupapi.h's codes, which carry the customer bit
+  // (0xE0000228), are Windows codes.
+  if (value > win32_limit && (value & customer_bit) == 0) return std::nullopt;
   reading r = blank(reading_kind::windows, value);
+  if (value > win32_limit && r.names.empty()) return std::nullopt;
   r.text_is = system_text(value, language, r.text);
   r.condition = condition_of(value);
   if (!named && r.names.empty() && r.text_is != text_state::available && !r.condition) {
@@ -341,20 +453,106 @@ std::optional<reading> read_errno(std::uint32_t value) {
   return r;
 }
 
-bool holds_every_word(const reading& r, const std::vector<std::string>& folded_words) {
-  std::string haystack;
-  for (const std::string& name : r.names) haystack += name + ' ';
-  if (r.kind == reading_kind::errno_value) {
-    for (const std::string& name : r.condition->errc_names) haystack += name + ' ';
+// A byte of a word: an ASCII letter or digit, or any byte of a character
+// outside ASCII (the letters of every other script).
+bool in_word(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u >= 0x80 || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The runs of word bytes of `text`, each as it is; `camel` also parts a run
+// where a capital follows a small letter (NERR_UserNotFound: User, Not, Found).
+void split_words(const std::string& text, bool camel, std::vector<std::string>& words) {
+  for (std::size_t at = 0; at < text.size();) {
+    if (!in_word(text[at])) {
+      ++at;
+      continue;
+    }
+    const std::size_t begin = at;
+    ++at;
+    while (at < text.size() && in_word(text[at]) &&
+           !(camel && text[at] >= 'A' && text[at] <= 'Z' && text[at - 1] >= 'a' &&
+             text[at - 1] <= 'z')) {
+      ++at;
+    }
+    words.push_back(text.substr(begin, at - begin));
   }
-  haystack = fold_case(haystack + r.text);
-  for (const std::string& word : folded_words) {
-    if (haystack.find(word) == std::string::npos) return false;
+}
+
+// Whether every query word is a whole word of the reading's text or names,
+// or one of its names whole: "is" is no word of COMADMIN_E_REGISTRY_ACCESSDENIED.
+bool holds_every_word(const reading& r, const std::vector<std::string>& folded_words) {
+  std::vector<std::string> names = r.names;
+  if (r.kind == reading_kind::errno_value) {
+    names.insert(names.end(), r.condition->errc_names.begin(), r.condition->errc_names.end());
+  }
+  std::vector<std::string> words;
+  for (const std::string& name : names) split_words(name, true, words);
+  split_words(r.text, false, words);
+  for (std::string& word : words) word = fold_case(word);
+  for (std::string& name : names) name = fold_case(name);
+  const auto has = [](const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+  };
+  for (const std::string& query : folded_words) {
+    if (has(names, query)) continue;
+    std::vector<std::string> parts;
+    split_words(query, false, parts);
+    if (parts.empty()) return false;
+    for (const std::string& part : parts) {
+      if (!has(words, part)) return false;
+    }
   }
   return true;
 }
 
 }  // namespace
+
+std::vector<named_code> codes_named(std::string_view name, bool exact_case) {
+  std::vector<named_code> codes;
+  const auto take = [&](const char* entry_name, reading_kind kind, std::uint32_t value) {
+    if (!exact_case || name == entry_name) codes.push_back(named_code{kind, value});
+  };
+  // In the order code names, errno and errc names, facility names.
+  const std::vector<names::name_info> table = table_entries(name);
+  for (const names::name_info& entry : table) {
+    if (!is_facility(kind_of(entry.kind))) take(entry.name, kind_of(entry.kind), entry.value);
+  }
+  const auto own = own_names().find(name.data(), name.size());
+  for (const name_entry* entry = own.first; entry != own.second; ++entry) {
+    if (entry->kind == reading_kind::errno_value) take(entry->name, entry->kind, entry->value);
+  }
+  for (const names::name_info& entry : table) {
+    if (is_facility(kind_of(entry.kind))) take(entry.name, kind_of(entry.kind), entry.value);
+  }
+  for (const name_entry* entry = own.first; entry != own.second; ++entry) {
+    if (entry->kind != reading_kind::errno_value) take(entry->name, entry->kind, entry->value);
+  }
+  return codes;
+}
+
+bool is_name(std::string_view name) {
+  // The table's entries have the name's length: only their case may differ.
+  // Most words of a log are no name, and a name has a few entries at most.
+  if (!name.empty() && name.size() <= 0xFFFFFFFFu) {
+    names::name_info few[4];
+    const std::uint32_t count =
+        names::values_of(name.data(), static_cast<std::uint32_t>(name.size()), few, 4);
+    const auto same_case = [name](const names::name_info& entry) {
+      return std::memcmp(entry.name, name.data(), name.size()) == 0;
+    };
+    if (std::any_of(few, few + std::min<std::uint32_t>(count, 4), same_case)) return true;
+    if (count > 4) {
+      const std::vector<names::name_info> all = table_entries(name);
+      if (std::any_of(all.begin(), all.end(), same_case)) return true;
+    }
+  }
+  const auto own = own_names().find(name.data(), name.size());
+  for (const name_entry* entry = own.first; entry != own.second; ++entry) {
+    if (name.compare(0, name.size(), entry->name, entry->length) == 0) return true;
+  }
+  return false;
+}
 
 parsed_argument parse_argument(const std::string& pasted) {
   parsed_argument parsed;
@@ -376,31 +574,14 @@ parsed_argument parse_argument(const std::string& pasted) {
     return parsed;
   }
 
-  const auto add = [&parsed](reading_kind kind, std::uint32_t value) {
-    for (const target& t : parsed.targets) {
-      if (t.kind == kind && t.value == value) return;
-    }
-    parsed.targets.push_back(target{kind, value, true, false});
-  };
-  for (const code_name& entry : code_names) {
-    if (same_ignoring_case(argument, entry.name)) add(entry.kind, entry.value);
+  for (const named_code& code : codes_named(argument, false)) {
+    bool seen = false;
+    for (const target& t : parsed.targets)
+      seen = seen || (t.kind == code.kind && t.value == code.value);
+    if (!seen) parsed.targets.push_back(target{code.kind, code.value, true, false});
   }
-  for (const errno_name& entry : errno_names) {
-    if (same_ignoring_case(argument, entry.name) || same_ignoring_case(argument, entry.errc_name)) {
-      add(reading_kind::errno_value, static_cast<std::uint32_t>(entry.value));
-    }
-  }
-  // A facility's name asks for the facility, shown as the facility numbers
-  // of codes are.
-  const auto add_facility = [&](const facility_name& entry) {
-    if (!same_ignoring_case(argument, entry.name)) return;
-    add(entry.kind == reading_kind::hresult ? reading_kind::hresult_facility
-                                            : reading_kind::ntstatus_facility,
-        entry.value);
-  };
-  for (const facility_name& entry : header_facilities) add_facility(entry);
-  for (const facility_name& entry : known_facilities) add_facility(entry);
   if (parsed.targets.empty()) {
+    parsed.unknown_name = true;
     parsed.error =
         "unknown name (not a Windows, HRESULT, NTSTATUS, bugcheck, facility or errno name)";
   }
@@ -426,10 +607,12 @@ std::vector<reading> search(const std::vector<std::string>& words, system::langu
   std::vector<target> candidates;
   // The table is in the order of the listing, every name of a value
   // together: each value is a candidate once, however many names match.
-  for (const code_name& entry : code_names) {
-    if (candidates.empty() || candidates.back().kind != entry.kind ||
+  for (const names::name_info& entry : names::every_name()) {
+    const reading_kind kind = kind_of(entry.kind);
+    if (is_facility(kind)) continue;
+    if (candidates.empty() || candidates.back().kind != kind ||
         candidates.back().value != entry.value) {
-      candidates.push_back(target{entry.kind, entry.value, true, false});
+      candidates.push_back(target{kind, entry.value, true, false});
     }
   }
   std::vector<int> errno_values;

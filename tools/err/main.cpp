@@ -1,8 +1,11 @@
 // vekra-err: the process around err::run. Arguments come in as UTF-8 (on
 // Windows from the UTF-16 command line, so that any language's words reach
-// --search intact); output goes out whole once it is made. On a Windows
+// --search intact); output goes out whole once it is made, or for --scan and
+// "-" as each part of the input is answered. On a Windows
 // console it is written as UTF-16, which shows every language whatever the
 // console's code page; redirected, it is UTF-8 everywhere.
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,11 +13,11 @@
 #include <vector>
 
 #include "err.hpp"
-
 #if defined(_WIN32)
-#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -72,17 +75,26 @@ std::string utf8_from(const wchar_t* text) {
   return utf8;
 }
 
-std::FILE* open_input(const std::string& path) {
+int open_input(const std::string& path) {
   if (path == "-") {
     // Bytes as they are: no CR LF turned into LF, no ^Z taken as the end.
     _setmode(_fileno(stdin), _O_BINARY);
-    return stdin;
+    return _fileno(stdin);
   }
-  return _wfopen(wide_from(path).c_str(), L"rb");
+  return _wopen(wide_from(path).c_str(), _O_RDONLY | _O_BINARY);
+}
+
+long read_some(int file, char* buffer, std::size_t size) {
+  return _read(file, buffer, static_cast<unsigned>(size));
 }
 #else
-std::FILE* open_input(const std::string& path) {
-  return path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+int open_input(const std::string& path) { return path == "-" ? 0 : ::open(path.c_str(), O_RDONLY); }
+
+long read_some(int file, char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(file, buffer, size);
+    if (got >= 0 || errno != EINTR) return static_cast<long>(got);
+  }
 }
 
 using stream = std::FILE*;
@@ -94,21 +106,27 @@ bool write_all(stream out, const std::string& text) {
 }
 #endif
 
-// All of a file or of standard input, however long its lines.
-bool read_input(const std::string& path, std::string& bytes, std::string& why) {
-  std::FILE* const file = open_input(path);
-  if (file == nullptr) {
-    why = std::strerror(errno);
-    return false;
-  }
-  char buffer[65536];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-  const bool failed = std::ferror(file) != 0;
-  if (failed) why = std::strerror(errno);
-  if (file != stdin) std::fclose(file);
-  return !failed;
+// The one input run reads: a file or standard input, read as it comes
+// (not as stdio's fread, which waits for a whole buffer), so that
+// `tail -f log | vekra-err --scan` answers each line.
+int input_file = -1;
+
+bool open_for_reading(const std::string& path, std::string& why) {
+  input_file = open_input(path);
+  if (input_file < 0) why = std::strerror(errno);
+  return input_file >= 0;
 }
+
+long read_input(char* buffer, std::size_t size, std::string& why) {
+  const long got = read_some(input_file, buffer, size);
+  if (got < 0) why = std::strerror(errno);
+  return got;
+}
+
+const vekra::err::io streams{
+    open_for_reading, read_input,
+    [](const std::string& text) { return write_all(standard_output, text); },
+    [](const std::string& text) { return write_all(standard_error, text); }};
 
 // The errors first, then the output whole.
 int report(const vekra::err::outcome& result) {
@@ -126,10 +144,10 @@ int report(const vekra::err::outcome& result) {
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(utf8_from(argv[i]));
-  return report(vekra::err::run(arguments, read_input));
+  return report(vekra::err::run(arguments, streams));
 }
 #else
 int main(int argc, char** argv) {
-  return report(vekra::err::run(std::vector<std::string>(argv + 1, argv + argc), read_input));
+  return report(vekra::err::run(std::vector<std::string>(argv + 1, argv + argc), streams));
 }
 #endif

@@ -319,7 +319,7 @@ std::string render_text(const std::vector<argument_readings>& arguments) {
   return out;
 }
 
-std::string render_json(const std::vector<argument_readings>& arguments) {
+std::vector<std::string> render_json_items(const std::vector<argument_readings>& arguments) {
   std::vector<std::string> items;
   for (const argument_readings& argument : arguments) {
     for (const reading& r : argument.readings) {
@@ -327,7 +327,11 @@ std::string render_json(const std::vector<argument_readings>& arguments) {
       json_reading(items.back(), r, &argument);
     }
   }
-  return json_array(items);
+  return items;
+}
+
+std::string render_json(const std::vector<argument_readings>& arguments) {
+  return json_array(render_json_items(arguments));
 }
 
 std::string render_search_text(const std::vector<reading>& found) {
@@ -346,6 +350,46 @@ std::string render_search_text(const std::vector<reading>& found) {
       out += ": " + text;
     }
     out += '\n';
+  }
+  return out;
+}
+
+std::string render_line(const reading& r) {
+  std::string out = std::string(kind_phrase(r.kind)) + ' ';
+  // setupapi.h's Windows codes (0xE0000228) read as setupapi.h writes them.
+  const bool hexadecimal = r.kind == reading_kind::hresult || r.kind == reading_kind::ntstatus ||
+                           r.kind == reading_kind::bugcheck ||
+                           (r.kind == reading_kind::windows && r.value > 0xFFFFu);
+  out += hexadecimal ? hex32(r.value) : std::to_string(r.value);
+  // A code's own header's names, then what it carries, then the aliases of
+  // other families (corerror.h's COR_E_*) for the same value.
+  std::vector<std::string> names;
+  std::vector<std::string> aliases;
+  for (std::size_t i = 0; i < r.names.size(); ++i) {
+    const bool own = i >= r.headers.size() || r.headers[i] == "winerror.h" ||
+                     r.headers[i] == "ntstatus.h" || r.headers[i] == "bugcodes.h";
+    (own ? names : aliases).push_back(r.names[i]);
+  }
+  const std::string* text = r.text_is == text_state::available ? &r.text : nullptr;
+  if (r.kind == reading_kind::hresult && !r.carried.empty()) {
+    const reading& carried = r.carried.front();
+    const bool win32 = carried.kind == reading_kind::windows;
+    names.push_back(std::string(win32 ? "HRESULT_FROM_WIN32(" : "HRESULT_FROM_NT(") +
+                    (win32 ? std::to_string(carried.value) : hex32(carried.value)) +
+                    (carried.names.empty() ? "" : ' ' + carried.names.front()) + ')');
+    if (!text && carried.text_is == text_state::available) text = &carried.text;
+  }
+  if (r.kind == reading_kind::ntstatus && !text && !r.carried.empty() &&
+      r.carried.front().text_is == text_state::available) {
+    text = &r.carried.front().text;
+  }
+  names.insert(names.end(), aliases.begin(), aliases.end());
+  out += ' ' + (names.empty() ? std::string("(no name)") : joined(names, ", "));
+  if (r.kind == reading_kind::errno_value)
+    out += " (" + joined(r.condition->errc_names, ", ") + ')';
+  if (text) {
+    out += ": ";
+    for (const char c : *text) out += c == '\r' || c == '\n' ? ' ' : c;
   }
   return out;
 }
