@@ -10,7 +10,7 @@ packages=(cmake ninja-build g++ clang googletest libfmt-dev
           g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-common
           wine wine32:i386 wine64
           g++-aarch64-linux-gnu qemu-user
-          dpkg-dev python3 gnuplot-nox valgrind abigail-tools locales unicode-data
+          dpkg-dev python3 gnuplot-nox valgrind time abigail-tools locales unicode-data
           libwine-dev samba-dev)
 
 # Wine takes its language and code page from the locale; the message tests
