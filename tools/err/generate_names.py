@@ -47,7 +47,7 @@ from generated_file import write_or_check
 HERE = os.path.dirname(os.path.abspath(__file__))
 TABLE_DIR = os.path.join(HERE, "..", "..", "names", "src")
 DEFAULT_OUTPUT = os.path.normpath(os.path.join(TABLE_DIR, "error_names.inc"))
-DISAGREEMENTS = os.path.normpath(os.path.join(TABLE_DIR, "name_disagreements.txt"))
+DISAGREEMENTS = "name_disagreements.txt"
 # The lines that say which package versions the table was read from.
 PROVENANCE = "// From "
 
@@ -499,12 +499,17 @@ def main():
         parser.add_argument(f"--{source.flag}-dir", help=f"the folder of {source.name}'s headers "
                             "(default: searched for)")
     parser.add_argument("--output", default=DEFAULT_OUTPUT)
-    parser.add_argument("--disagreements", default=DISAGREEMENTS)
+    parser.add_argument("--disagreements",
+                        help=f"the list of disagreements (default: {DISAGREEMENTS} beside --output)")
     parser.add_argument("--check", action="store_true",
                         help="fail when --output or --disagreements differs from what the headers give")
     parser.add_argument("--figures", action="store_true",
                         help="say how well the spelling rule for Samba's names agrees with the others")
     args = parser.parse_args()
+    # Beside the table, so that a table written elsewhere (a scratch copy to
+    # compare) leaves the committed list alone.
+    if args.disagreements is None:
+        args.disagreements = os.path.join(os.path.dirname(os.path.abspath(args.output)), DISAGREEMENTS)
     folders = {
         MINGW.flag: find_folder(MINGW, "winerror.h", args.mingw_dir),
         WINE.flag: find_folder(WINE, "winerror.h", args.wine_dir),
