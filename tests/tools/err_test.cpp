@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "utf8.hpp"
+
 namespace {
 
 using vekra::err::fold_case;
@@ -374,6 +376,32 @@ TEST(ErrScan, ReadsALogInPartsAsItDoesWhole) {
     decoder.finish(out);
     EXPECT_EQ(out, expected) << part;
   }
+}
+
+// A line longer than the window goes out in parts, each ending at a
+// character's edge (a console converts each part on its own).
+TEST(ErrScan, WritesALongLineInWholeCharacters) {
+  std::string log;
+  for (int i = 0; i < 50000; ++i) log += i % 7 ? "Ж" : "\xE2\x82\xAC";
+  log += " 0x80070005\n";
+  vekra::err::log_scanner scanner(
+      vekra::err::scan_options{false, false, vekra::system::default_language});
+  std::string whole;
+  std::size_t parts = 0;
+  for (std::size_t at = 0; at < log.size(); at += 4096) {
+    std::string out;
+    scanner.feed(log.data() + at, std::min<std::size_t>(4096, log.size() - at), out);
+    if (out.empty()) continue;
+    ++parts;
+    for (std::size_t i = 0, length = 0; i < out.size(); i += length) {
+      ASSERT_NE(vekra::err::decode_utf8(out, i, length), vekra::err::invalid_utf8) << at;
+    }
+    whole += out;
+  }
+  scanner.finish(whole);
+  EXPECT_GT(parts, 1u);
+  EXPECT_EQ(whole.substr(0, log.size()), log);
+  EXPECT_EQ(whole.compare(log.size(), 16, "  => 0x80070005:"), 0) << whole.substr(log.size());
 }
 
 // Units that make no character become U+FFFD; a lone odd byte at the end too.

@@ -503,8 +503,20 @@ class log_scanner::impl {
       at = size;
     }
     done_ = at;
-    if (!options_.json) out.append(line_, emitted_, done_ - emitted_);
-    emitted_ = done_;
+    // The text goes out up to a character's edge: a console gets it as
+    // UTF-16, a part at a time.
+    std::size_t upto = done_;
+    if (!line_ended && upto == size) {
+      for (std::size_t back = 1; back <= 3 && back <= upto - emitted_; ++back) {
+        const unsigned char c = static_cast<unsigned char>(line_[upto - back]);
+        if ((c & 0xC0) == 0x80) continue;
+        const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (length > back) upto -= back;
+        break;
+      }
+    }
+    if (!options_.json) out.append(line_, emitted_, upto - emitted_);
+    emitted_ = upto;
     if (!options_.json && !line_ended && notes_.size() > longest_notes) {
       // A line so long that its readings would fill the memory is parted.
       out += '\n';
@@ -514,12 +526,13 @@ class log_scanner::impl {
     if (line_ended) return;
     // Keep what labels may be read from.
     const std::size_t keep = done_ < context ? done_ : context;
-    const std::size_t dropped = done_ - keep;
+    const std::size_t dropped = done_ - keep < emitted_ ? done_ - keep : emitted_;
     if (options_.json) chars_before_ += characters(0, dropped);
     line_.erase(0, dropped);
     counted_to_ = 0;
     counted_chars_ = 0;
-    done_ = emitted_ = keep;
+    done_ -= dropped;
+    emitted_ -= dropped;
   }
 
   // Characters of the line in line_[from, to): UTF-8 lead bytes and bytes that are no UTF-8.
