@@ -159,6 +159,25 @@ TEST(Names, ValuesOfANameFindEveryValueTheSourcesGiveIt) {
   EXPECT_EQ(vekra::names::values_of(nullptr, 5, nullptr, 0), 0u);
 }
 
+// The index by name holds every row of the table, in the table's case and
+// in small letters.
+TEST(Names, ValuesOfFindsEveryNameOfTheTable) {
+  int missing = 0;
+  for (const name_info& row : vekra::names::every_name()) {
+    std::string lower = row.name;
+    for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    for (const std::string& spelling : {std::string(row.name), lower}) {
+      bool found = false;
+      for (const name_info& entry : vekra::names::values_of(spelling)) {
+        found = found || (entry.kind == row.kind && entry.value == row.value &&
+                          std::string(entry.name) == row.name);
+      }
+      if (!found && ++missing <= 5) ADD_FAILURE() << spelling << " is not found";
+    }
+  }
+  EXPECT_EQ(missing, 0);
+}
+
 TEST(Names, DescribeGivesNameCategoryAndValue) {
   struct row {
     error_code code;
